@@ -1,0 +1,13 @@
+#include "crypto/secure_wipe.h"
+
+#include <string.h>
+
+namespace lumenkeep {
+
+void SecureWipe(void* data, std::size_t size) {
+  if (data != nullptr && size != 0) {
+    explicit_bzero(data, size);
+  }
+}
+
+}  // namespace lumenkeep
