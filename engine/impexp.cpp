@@ -1,0 +1,13 @@
+#include "engine/impexp.h"
+
+#include "engine/magic.h"
+
+namespace lumenkeep {
+
+ImpExp::~ImpExp() = default;
+
+std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password) {
+  return std::make_unique<Magic>(path, password);
+}
+
+}  // namespace lumenkeep

@@ -1,0 +1,133 @@
+#include "engine/magic.h"
+
+#include <cstring>
+#include <vector>
+
+#include "crypto/secure_wipe.h"
+#include "crypto/sha256.h"
+#include "engine/carrier_image.h"
+#include "engine/carrier_layout.h"
+#include "engine/file_replace.h"
+
+namespace lumenkeep {
+namespace {
+
+// A byte buffer that is wiped before its memory is given back: plaintext and
+// ciphertext must not linger in freed heap blocks.
+class SecretBuffer {
+ public:
+  explicit SecretBuffer(std::size_t size) : bytes_(size) {}
+  ~SecretBuffer() { SecureWipe(bytes_.data(), bytes_.size()); }
+  SecretBuffer(const SecretBuffer&) = delete;
+  SecretBuffer& operator=(const SecretBuffer&) = delete;
+  uint8_t* data() { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+  uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+Magic::Magic(const std::string& path, const std::string& password) : path_(path) {
+  TwofishSetup(&tables_);
+  std::memset(&schedule_, 0, sizeof schedule_);
+  uint8_t key[kSha256DigestSize];
+  DeriveKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), key);
+  TwofishScheduleKey(&tables_, key, kTwofishMaxKeySize, &schedule_);
+  SecureWipe(key, sizeof key);
+}
+
+Magic::~Magic() {
+  SecureWipe(&schedule_, sizeof schedule_);
+  SecureWipe(&message_[0], message_.size());
+}
+
+std::string Magic::StatusText(StatusCode code) const { return StatusTextOf(code); }
+
+const std::string& Magic::Message() const { return message_; }
+
+int32_t Magic::Capacity() {
+  CarrierImage image;
+  if (!image.Load(path_)) return StatusLoadFailed;
+  return CapacityForSamples(image.SampleCount());
+}
+
+uint64_t Magic::WriteStream(const std::string& message, CarrierImage& image) const {
+  const uint64_t length = message.size();
+  const std::size_t size = static_cast<std::size_t>(PaddedPlaintextSize(length));
+  SecretBuffer plaintext(size);
+  std::memcpy(plaintext.data(), message.data(), message.size());
+  plaintext[message.size()] = kTerminator[0];
+  plaintext[message.size() + 1] = kTerminator[1];
+  std::memset(plaintext.data() + message.size() + 2, kPadding, size - message.size() - 2);
+
+  SecretBuffer ciphertext(size);
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
+    TwofishEncryptBlock(&schedule_, plaintext.data() + block, ciphertext.data() + block);
+  }
+
+  SampleView samples(image.Samples(), image.SampleCount());
+  samples.WriteHiddenByte(0, kMarker[0]);
+  samples.WriteHiddenByte(1, kMarker[1]);
+  for (unsigned i = 0; i < 4; ++i) {
+    samples.WriteHiddenByte(2 + i, static_cast<uint8_t>(length >> (8 * i)));
+  }
+  for (std::size_t j = 0; j < size; ++j) {
+    samples.WriteHiddenByte(kHeaderBytes + j, ciphertext[j]);
+  }
+  return 8 * (kHeaderBytes + uint64_t{size});
+}
+
+StatusCode Magic::Embed(const std::string& message) { return EmbedInto(message, path_, std::nullopt); }
+
+StatusCode Magic::EmbedInto(const std::string& message, const std::string& outputPath,
+                            std::optional<ImageFormat> format) {
+  CarrierImage image;
+  if (!image.Load(path_)) return StatusLoadFailed;
+  if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
+
+  const uint64_t occupied = WriteStream(message, image);
+  // A carrier is written back in the format it came in, whatever its name:
+  // anything else could silently lose the stream.
+  const ImageFormat outputFormat = format.value_or(image.Format());
+  if (outputFormat == ImageFormat::Bmp && occupied > 3 * image.PlaneSize()) return StatusTooLong;
+
+  const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
+  return saved ? StatusOk : StatusSaveFailed;
+}
+
+StatusCode Magic::Extract() {
+  CarrierImage image;
+  if (!image.Load(path_) || image.SampleCount() == 0) return StatusLoadFailed;
+  const int32_t capacity = CapacityForSamples(image.SampleCount());
+
+  const SampleView samples(image.Samples(), image.SampleCount());
+  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
+    return StatusNoMarker;
+  }
+  uint32_t length = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
+  }
+  if (!MessageFits(length, capacity)) return StatusTooLong;
+
+  const std::size_t size = static_cast<std::size_t>(PaddedPlaintextSize(length));
+  SecretBuffer ciphertext(size);
+  for (std::size_t j = 0; j < size; ++j) {
+    ciphertext[j] = samples.ReadHiddenByte(kHeaderBytes + j);
+  }
+  SecretBuffer plaintext(size);
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
+    TwofishDecryptBlock(&schedule_, ciphertext.data() + block, plaintext.data() + block);
+  }
+  if (plaintext[length] != kTerminator[0] || plaintext[length + 1] != kTerminator[1]) {
+    return StatusBadPassword;
+  }
+  SecureWipe(&message_[0], message_.size());
+  message_.assign(reinterpret_cast<const char*>(plaintext.data()), length);
+  return StatusOk;
+}
+
+}  // namespace lumenkeep

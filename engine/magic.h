@@ -1,0 +1,45 @@
+// The hiding engine: one image path, one key, one command.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "crypto/twofish.h"
+#include "engine/image_format.h"
+#include "engine/impexp.h"
+
+namespace lumenkeep {
+
+class CarrierImage;
+
+class Magic : public ImpExp {
+ public:
+  Magic(const std::string& path, const std::string& password);
+  ~Magic() override;
+  Magic(const Magic&) = delete;
+  Magic& operator=(const Magic&) = delete;
+
+  StatusCode Extract() override;
+  StatusCode Embed(const std::string& message) override;
+  std::string StatusText(StatusCode code) const override;
+  const std::string& Message() const override;
+  int32_t Capacity() override;
+
+  // Like Embed, but writes the carrier to `outputPath` in `format` and leaves
+  // the image file itself alone. Refuses with -3 when the output format cannot
+  // keep every sample the message occupies (a BMP drops a PNG's alpha).
+  StatusCode EmbedInto(const std::string& message, const std::string& outputPath,
+                       std::optional<ImageFormat> format);
+
+ private:
+  // Writes marker, length and ciphertext of `message` into the image's samples.
+  // Returns the number of samples the stream occupies.
+  uint64_t WriteStream(const std::string& message, CarrierImage& image) const;
+
+  std::string path_;
+  TwofishTables tables_;
+  TwofishSchedule schedule_;
+  std::string message_;
+};
+
+}  // namespace lumenkeep

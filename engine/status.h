@@ -1,0 +1,21 @@
+// Status codes of the hiding engine and their user-facing texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lumenkeep {
+
+using StatusCode = int32_t;
+
+constexpr StatusCode StatusOk = 1;
+constexpr StatusCode StatusLoadFailed = -1;
+constexpr StatusCode StatusNoMarker = -2;
+constexpr StatusCode StatusTooLong = -3;
+constexpr StatusCode StatusBadPassword = -4;
+constexpr StatusCode StatusSaveFailed = -5;
+
+// The fixed text of a status code; any code without one gives "".
+std::string StatusTextOf(StatusCode code);
+
+}  // namespace lumenkeep

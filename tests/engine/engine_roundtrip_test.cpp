@@ -1,0 +1,317 @@
+// Hiding and reading back through real files of every carrier kind.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "engine/carrier_image.h"
+#include "engine/carrier_layout.h"
+#include "engine/impexp.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+using testing::PhotoLike;
+using testing::PngKind;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+constexpr int kWidth = 24;
+constexpr int kHeight = 20;
+
+struct CarrierKind {
+  const char* name;
+  const char* fileName;
+  int channelsAfterLoading;
+  ImageFormat format;
+  std::function<void(const std::string&)> make;
+};
+
+std::vector<CarrierKind> CarrierKinds() {
+  auto png = [](PngKind kind, int depth) {
+    return [kind, depth](const std::string& p) { testing::WritePng(p, kWidth, kHeight, kind, depth, PhotoLike()); };
+  };
+  auto bmp = [](int bits) {
+    return [bits](const std::string& p) { testing::WriteBmp(p, kWidth, kHeight, bits, PhotoLike()); };
+  };
+  return {
+      {"RgbPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 8)},
+      {"GreyPng", "c.png", 1, ImageFormat::Png, png(PngKind::Grey, 8)},
+      {"GreyAlphaPng", "c.png", 2, ImageFormat::Png, png(PngKind::GreyAlpha, 8)},
+      {"RgbaPng", "c.png", 4, ImageFormat::Png, png(PngKind::Rgba, 8)},
+      {"Rgb16BitPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 16)},
+      {"PalettePng", "c.png", 3, ImageFormat::Png, png(PngKind::Palette, 8)},
+      {"Bmp24", "c.bmp", 3, ImageFormat::Bmp, bmp(24)},
+      {"Bmp32", "c.bmp", 3, ImageFormat::Bmp, bmp(32)},
+      {"PaletteBmp", "c.bmp", 3, ImageFormat::Bmp,
+       [](const std::string& p) { testing::WritePaletteBmp(p, kWidth, kHeight, PhotoLike()); }},
+  };
+}
+
+// Samples of an image file as the engine sees them.
+std::vector<uint8_t> LoadSamples(const std::string& path, int* channels = nullptr, ImageFormat* format = nullptr) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  if (channels) *channels = image.Channels();
+  if (format) *format = image.Format();
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+std::string MessageOfLength(std::size_t n) {
+  std::string m;
+  for (std::size_t i = 0; i < n; ++i) m += static_cast<char>('a' + i % 26);
+  return m;
+}
+
+class EveryCarrierKind : public ::testing::TestWithParam<CarrierKind> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File(GetParam().fileName);
+    GetParam().make(path_);
+  }
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_P(EveryCarrierKind, LoadsWithTheExpectedChannels) {
+  int channels = 0;
+  ImageFormat format;
+  const auto samples = LoadSamples(path_, &channels, &format);
+  EXPECT_EQ(channels, GetParam().channelsAfterLoading);
+  EXPECT_EQ(format, GetParam().format);
+  EXPECT_EQ(samples.size(), std::size_t{kWidth} * kHeight * static_cast<std::size_t>(channels));
+}
+
+TEST_P(EveryCarrierKind, RoundTripsEveryEdgeLengthAndRefusesOneMore) {
+  const int32_t capacity = CreateEngine(path_, "")->Capacity();
+  ASSERT_EQ(capacity, CapacityForSamples(uint64_t{kWidth} * kHeight * GetParam().channelsAfterLoading));
+
+  for (int32_t length : {0, 14, 15, 30, 31, capacity}) {
+    if (length > capacity) continue;
+    const std::string message = MessageOfLength(static_cast<std::size_t>(length));
+    ASSERT_EQ(CreateEngine(path_, "pass phrase")->Embed(message), StatusOk) << length;
+    auto reader = CreateEngine(path_, "pass phrase");
+    ASSERT_EQ(reader->Extract(), StatusOk) << length;
+    EXPECT_EQ(reader->Message(), message) << length;
+    EXPECT_EQ(CreateEngine(path_, "pass phrasE")->Extract(), StatusBadPassword) << length;
+  }
+
+  const auto before = ReadFileBytes(path_);
+  EXPECT_EQ(CreateEngine(path_, "x")->Embed(MessageOfLength(static_cast<std::size_t>(capacity) + 1)), StatusTooLong);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+}
+
+TEST_P(EveryCarrierKind, ChangesOnlyBit0OfTheStreamSamplesAndKeepsTheFormat) {
+  const auto before = LoadSamples(path_);
+  const std::string message = "a secret note";  // L = 13, N = 16
+  ASSERT_EQ(CreateEngine(path_, "pw")->Embed(message), StatusOk);
+  ImageFormat format;
+  const auto after = LoadSamples(path_, nullptr, &format);
+  EXPECT_EQ(format, GetParam().format);
+  ASSERT_EQ(after.size(), before.size());
+  const std::size_t streamEnd = 48 + 8 * 16;
+  for (std::size_t s = 0; s < before.size(); ++s) {
+    if (s < streamEnd) {
+      ASSERT_EQ(after[s] & 0xFE, before[s] & 0xFE) << "sample " << s;
+    } else {
+      ASSERT_EQ(after[s], before[s]) << "sample " << s;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, EveryCarrierKind, ::testing::ValuesIn(CarrierKinds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// -------------------------------------------------------------------------
+
+class EngineTest : public ::testing::Test {
+ protected:
+  std::string MakeRgbPng(const std::string& name, int w, int h, uint32_t seed = 1) {
+    const std::string p = dir_.File(name);
+    testing::WritePng(p, w, h, PngKind::Rgb, 8, PhotoLike(seed));
+    return p;
+  }
+  TempDir dir_;
+};
+
+TEST_F(EngineTest, CapacityMatchesTheWorkedFigures) {
+  const std::string rgb10 = MakeRgbPng("10.png", 10, 10);
+  const std::string bmp100 = dir_.File("100.bmp");
+  testing::WriteBmp(bmp100, 100, 100, 24, PhotoLike());
+  const std::string rgb640 = MakeRgbPng("640.png", 640, 480);
+  const std::string grey7 = dir_.File("7.png");
+  testing::WritePng(grey7, 7, 7, PngKind::Grey, 8, PhotoLike());
+
+  EXPECT_EQ(CreateEngine(rgb10, "")->Capacity(), 14);
+  EXPECT_EQ(CreateEngine(bmp100, "")->Capacity(), 3742);
+  EXPECT_EQ(CreateEngine(rgb640, "")->Capacity(), 115182);
+  EXPECT_EQ(CreateEngine(grey7, "")->Capacity(), -2);
+  EXPECT_EQ(CreateEngine(grey7, "")->Embed(""), StatusTooLong);
+}
+
+TEST_F(EngineTest, ThreeByteMessageLaysOutMarkerAndLengthAsDocumented) {
+  const std::string path = dir_.File("100.bmp");
+  testing::WriteBmp(path, 100, 100, 24, PhotoLike());
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("abc"), StatusOk);
+  const auto samples = LoadSamples(path);
+  const int expected[48] = {0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1};  // then thirty zeros
+  for (int s = 0; s < 48; ++s) {
+    EXPECT_EQ(samples[static_cast<std::size_t>(s)] & 1, expected[s]) << "sample " << s;
+  }
+  // The 22-byte stream ends at sample 175: the red samples of row 0 and of the
+  // first 76 pixels of row 1. Green starts at sample 10000 and is untouched.
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(path));
+  EXPECT_EQ(image.PlaneSize(), 10000u);
+}
+
+TEST_F(EngineTest, FreshEngineHasAnEmptyMessageAndTheFixedTexts) {
+  auto engine = CreateEngine(dir_.File("none.png"), "");
+  EXPECT_TRUE(engine->Message().empty());
+  EXPECT_EQ(engine->StatusText(1), "all good");
+  EXPECT_EQ(engine->StatusText(0), "");
+  EXPECT_EQ(engine->StatusText(-5), "Failed to save image");
+}
+
+TEST_F(EngineTest, MissingFileGivesLoadFailedEverywhereAndCreatesNothing) {
+  const std::string path = dir_.File("missing.png");
+  auto engine = CreateEngine(path, "pw");
+  EXPECT_EQ(engine->Capacity(), StatusLoadFailed);
+  EXPECT_EQ(engine->Extract(), StatusLoadFailed);
+  EXPECT_EQ(engine->Embed("hello"), StatusLoadFailed);
+  EXPECT_TRUE(dir_.Entries().empty());
+}
+
+TEST_F(EngineTest, ImageWithoutMessageHasNoMarker) {
+  const std::string path = dir_.File("even.png");
+  testing::WritePng(path, 30, 30, PngKind::Rgb, 8, [](int x, int y, int c) { return uint16_t((x + y + c) * 2 % 256); });
+  EXPECT_EQ(CreateEngine(path, "pw")->Extract(), StatusNoMarker);
+}
+
+// Grey image whose low bits spell the given hidden bytes, then zeros.
+std::string GreyWithHiddenBytes(const TempDir& dir, int w, int h, const std::vector<uint8_t>& hidden) {
+  const std::string path = dir.File("crafted.png");
+  testing::WritePng(path, w, h, PngKind::Grey, 8, [&](int x, int y, int) -> uint16_t {
+    const std::size_t s = static_cast<std::size_t>(y * w + x);
+    const std::size_t byte = s / 8;
+    const int bit = byte < hidden.size() ? (hidden[byte] >> (s % 8)) & 1 : 0;
+    return static_cast<uint16_t>(100 + bit);
+  });
+  return path;
+}
+
+TEST_F(EngineTest, StoredLengthBeyondCapacityIsRefused) {
+  // 40 x 40 grey: 1600 samples, capacity 190.
+  const std::string path = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 191, 0, 0, 0});
+  EXPECT_EQ(CreateEngine(path, "")->Capacity(), 190);
+  EXPECT_EQ(CreateEngine(path, "pw")->Extract(), StatusTooLong);
+  const std::string huge = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 0xFF, 0xFF, 0xFF, 0xFF});
+  EXPECT_EQ(CreateEngine(huge, "pw")->Extract(), StatusTooLong);
+  const std::string fits = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 190, 0, 0, 0});
+  EXPECT_EQ(CreateEngine(fits, "pw")->Extract(), StatusBadPassword);  // noise, not a message
+}
+
+TEST_F(EngineTest, ImagesTooSmallForAnyMessage) {
+  // 16 samples: the marker fits, the length field reads the last sample again.
+  const std::string marked = GreyWithHiddenBytes(dir_, 4, 4, {0xDE, 0xAD});
+  EXPECT_EQ(CreateEngine(marked, "pw")->Extract(), StatusTooLong);
+  EXPECT_EQ(CreateEngine(marked, "pw")->Capacity(), -2);
+  const std::string unmarked = GreyWithHiddenBytes(dir_, 4, 4, {0x00, 0x00});
+  EXPECT_EQ(CreateEngine(unmarked, "pw")->Extract(), StatusNoMarker);
+  EXPECT_EQ(CreateEngine(unmarked, "pw")->Embed(""), StatusTooLong);
+}
+
+TEST_F(EngineTest, ShorterMessageOverLongerOneLeavesTheOlderTail) {
+  const std::string path = MakeRgbPng("c.png", 40, 40);
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed(std::string(200, 'L')), StatusOk);
+  const auto longer = LoadSamples(path);
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("short"), StatusOk);
+  const auto shorter = LoadSamples(path);
+  const std::size_t shortEnd = 48 + 8 * 16;
+  for (std::size_t s = shortEnd; s < longer.size(); ++s) ASSERT_EQ(shorter[s], longer[s]) << s;
+  auto reader = CreateEngine(path, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "short");
+}
+
+TEST_F(EngineTest, SameInputGivesIdenticalFiles) {
+  const std::string a = MakeRgbPng("a.png", 30, 30);
+  const std::string b = MakeRgbPng("b.png", 30, 30);
+  ASSERT_EQ(ReadFileBytes(a), ReadFileBytes(b));
+  // Two equal plaintext blocks: no salt, no chaining.
+  const std::string message(46, 'x');
+  ASSERT_EQ(CreateEngine(a, "pw")->Embed(message), StatusOk);
+  ASSERT_EQ(CreateEngine(b, "pw")->Embed(message), StatusOk);
+  EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b));
+}
+
+TEST_F(EngineTest, MessagesHoldingTheTerminatorAndZeroBytesComeBackWhole) {
+  const std::string path = MakeRgbPng("c.png", 30, 30);
+  const std::string message("\xDE\xAD\x00 ab\x00\xDE\xAD\xFF\xFF", 11);
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed(message), StatusOk);
+  auto reader = CreateEngine(path, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), message);
+}
+
+TEST_F(EngineTest, EmptyPasswordIsAKeyLikeAnyOther) {
+  const std::string path = MakeRgbPng("c.png", 30, 30);
+  ASSERT_EQ(CreateEngine(path, "")->Embed("open"), StatusOk);
+  auto reader = CreateEngine(path, "");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "open");
+  EXPECT_EQ(CreateEngine(path, "x")->Extract(), StatusBadPassword);
+}
+
+TEST_F(EngineTest, ExtractAfterEmbedOnTheSameEngineReadsWhatWasSaved) {
+  const std::string path = MakeRgbPng("c.png", 30, 30);
+  auto engine = CreateEngine(path, "pw");
+  ASSERT_EQ(engine->Embed("first"), StatusOk);
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), "first");
+  EXPECT_EQ(engine->Extract(), StatusOk);
+}
+
+TEST_F(EngineTest, Bmp32BecomesBmp24AndStaysReadable) {
+  const std::string path = dir_.File("c.bmp");
+  testing::WriteBmp(path, 30, 30, 32, PhotoLike());
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("deep"), StatusOk);
+  const auto bytes = ReadFileBytes(path);
+  ASSERT_GE(bytes.size(), 54u);
+  EXPECT_EQ(bytes[0x1C], 24);
+  auto reader = CreateEngine(path, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "deep");
+}
+
+TEST_F(EngineTest, CarrierKeepsItsFormatWhateverItsName) {
+  const struct {
+    const char* name;
+    bool png;
+  } cases[] = {{"photo.dat", true}, {"photo.bmp", true}, {"picture.png", false}, {"noextension", false}};
+  for (const auto& c : cases) {
+    const std::string path = dir_.File(c.name);
+    if (c.png) {
+      testing::WritePng(path, 30, 30, PngKind::Rgb, 8, PhotoLike());
+    } else {
+      testing::WriteBmp(path, 30, 30, 24, PhotoLike());
+    }
+    ASSERT_EQ(CreateEngine(path, "pw")->Embed("kept"), StatusOk) << c.name;
+    const auto bytes = ReadFileBytes(path);
+    if (c.png) {
+      EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG", 4), 0) << c.name;
+    } else {
+      EXPECT_EQ(std::memcmp(bytes.data(), "BM", 2), 0) << c.name;
+    }
+    auto reader = CreateEngine(path, "pw");
+    ASSERT_EQ(reader->Extract(), StatusOk) << c.name;
+    EXPECT_EQ(reader->Message(), "kept");
+  }
+}
+
+}  // namespace
+}  // namespace lumenkeep

@@ -1,0 +1,48 @@
+// Test images written byte by byte (BMP) or through libpng (PNG), without the
+// engine's image library, so that the engine is checked against files it did
+// not make itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumenkeep::testing {
+
+// Sample value for column x, row y, channel c (channels in loading order:
+// grey; grey, alpha; red, green, blue; red, green, blue, alpha).
+using SampleFunction = std::function<uint16_t(int x, int y, int c)>;
+
+// Pseudo-random, photo-like content: smooth gradients with noise.
+SampleFunction PhotoLike(uint32_t seed = 1);
+
+// 24- or 32-bit uncompressed BMP, stored bottom-up as usual.
+void WriteBmp(const std::string& path, int width, int height, int bitsPerPixel, const SampleFunction& sample);
+// 8-bit palette BMP whose palette is a grey ramp; index = channel 0's value.
+void WritePaletteBmp(const std::string& path, int width, int height, const SampleFunction& sample);
+
+enum class PngKind { Grey, GreyAlpha, Rgb, Rgba, Palette };
+void WritePng(const std::string& path, int width, int height, PngKind kind, int bitDepth,
+              const SampleFunction& sample);
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A fresh folder under /tmp, removed with its contents when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the folder, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace lumenkeep::testing
