@@ -15,19 +15,28 @@ extern char** environ;
 
 namespace lumenkeep::testing {
 
+namespace {
+
+// In a freshly forked child: applies the options or exits.
+void ApplyChildOptions(const ChildOptions& options) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (options.unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroupGid) != 0 || ::setuid(kNobodyUid) != 0) _exit(250);
+  }
+  if (options.fileSizeLimit >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(251);
+  }
+}
+
+}  // namespace
+
 int RunInChild(const ChildOptions& options, const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    if (options.unprivileged && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroupGid) != 0 || ::setuid(kNobodyUid) != 0) _exit(250);
-    }
-    if (options.fileSizeLimit >= 0) {
-      struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(251);
-    }
+    ApplyChildOptions(options);
     int result = 252;
     try {
       result = body();
@@ -42,7 +51,8 @@ int RunInChild(const ChildOptions& options, const std::function<int()>& body) {
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input,
-                         const std::vector<std::string>& environment, bool replaceEnvironment) {
+                         const std::vector<std::string>& environment, bool replaceEnvironment,
+                         const ChildOptions& limits) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
@@ -51,6 +61,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::setsid();  // no controlling terminal: prompts must not reach the test's terminal
+    ApplyChildOptions(limits);
     if (replaceEnvironment) ::clearenv();
     for (const std::string& entry : environment) ::putenv(::strdup(entry.c_str()));
     std::vector<char*> args;

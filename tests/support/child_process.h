@@ -32,6 +32,7 @@ struct CommandResult {
 // input. `environment` entries ("NAME=value") replace the whole environment
 // when `replaceEnvironment` is set, else are added to it.
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input = "",
-                         const std::vector<std::string>& environment = {}, bool replaceEnvironment = false);
+                         const std::vector<std::string>& environment = {}, bool replaceEnvironment = false,
+                         const ChildOptions& limits = {});
 
 }  // namespace lumenkeep::testing

@@ -1,0 +1,172 @@
+// lumenkeep-cli as a user runs it: a real process with files, pipes and
+// environment, checked through its output and exit status.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "engine/impexp.h"
+#include "tests/support/child_process.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+using testing::CommandResult;
+using testing::PhotoLike;
+using testing::PngKind;
+using testing::ReadFileBytes;
+using testing::RunCommand;
+using testing::TempDir;
+
+class CliTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = dir_.File("carrier.png");
+    testing::WritePng(image_, 40, 40, PngKind::Rgb, 8, PhotoLike());
+    passwordFile_ = dir_.File("password.txt");
+    std::ofstream(passwordFile_) << "correct horse\r\nsecond line ignored\n";
+  }
+
+  CommandResult Cli(std::vector<std::string> args, const std::string& input = "",
+                    std::vector<std::string> env = {}, const testing::ChildOptions& limits = {},
+                    const std::string& program = LUMENKEEP_CLI_PATH) {
+    args.insert(args.begin(), program);
+    env.push_back("PATH=/usr/bin:/bin");
+    return RunCommand(args, input, env, /*replaceEnvironment=*/true, limits);
+  }
+
+  TempDir dir_;
+  std::string image_;
+  std::string passwordFile_;
+};
+
+TEST_F(CliTool, CapacityPrintsTheNumberOnItsOwnLine) {
+  const CommandResult r = Cli({"capacity", image_});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::to_string(CreateEngine(image_, "")->Capacity()) + "\n");
+
+  const std::string tiny = dir_.File("tiny.png");
+  testing::WritePng(tiny, 7, 7, PngKind::Grey, 8, PhotoLike());
+  const CommandResult small = Cli({"capacity", tiny});
+  EXPECT_EQ(small.exitCode, 0);
+  EXPECT_EQ(small.out, "-2\n");
+}
+
+TEST_F(CliTool, HideAndRevealExactBytesThroughPipesAndFiles) {
+  const std::string message("line one\nline two\x00\xDE\xAD\xFF", 22);
+  const CommandResult hide = Cli({"hide", image_, "--password-file", passwordFile_}, message);
+  ASSERT_EQ(hide.exitCode, 0) << hide.err;
+
+  // The password file's first line, without "\r\n", is the password.
+  auto engine = CreateEngine(image_, "correct horse");
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), message);
+
+  const CommandResult reveal = Cli({"reveal", image_, "--password-file", passwordFile_});
+  EXPECT_EQ(reveal.exitCode, 0) << reveal.err;
+  EXPECT_EQ(reveal.out, message);
+
+  const std::string out = dir_.File("revealed.bin");
+  const CommandResult toFile = Cli({"reveal", image_, "--output", out}, "", {"LUMENKEEP_PASSWORD=correct horse"});
+  EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+  EXPECT_EQ(ReadFileBytes(out), std::vector<uint8_t>(message.begin(), message.end()));
+
+  const std::string messageFile = dir_.File("message.txt");
+  std::ofstream(messageFile) << "from a file";
+  ASSERT_EQ(Cli({"hide", image_, "--message-file", messageFile}, "", {"LUMENKEEP_PASSWORD=env pw"}).exitCode, 0);
+  EXPECT_EQ(Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=env pw"}).out, "from a file");
+}
+
+TEST_F(CliTool, OutputWritesANewCarrierInTheFormatItsExtensionNames) {
+  const auto original = ReadFileBytes(image_);
+  const std::string bmp = dir_.File("copy.BMP");
+  const CommandResult r = Cli({"hide", image_, "--output", bmp}, "converted", {"LUMENKEEP_PASSWORD=pw"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(image_), original);
+  const auto bytes = ReadFileBytes(bmp);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(Cli({"reveal", bmp}, "", {"LUMENKEEP_PASSWORD=pw"}).out, "converted");
+
+  const CommandResult jpeg = Cli({"hide", image_, "--output", dir_.File("copy.jpg")}, "x", {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(jpeg.exitCode, 1);
+  EXPECT_FALSE(jpeg.err.empty());
+}
+
+TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
+  const std::string fresh = dir_.File("fresh.png");
+  testing::WritePng(fresh, 40, 40, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
+  ASSERT_EQ(Cli({"hide", image_}, "secret", {"LUMENKEEP_PASSWORD=right"}).exitCode, 0);
+  const int32_t capacity = CreateEngine(image_, "")->Capacity();
+
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    const char* text;
+  } cases[] = {
+      {"load failed", {"reveal", dir_.File("missing.png")}, "", 3, "Failed to load image"},
+      {"no marker", {"reveal", fresh}, "", 4, "No marker found. Are you sure there's a hidden message?"},
+      {"too long", {"hide", image_}, std::string(static_cast<std::size_t>(capacity) + 1, 'x'), 5,
+       "Message exceeds file limit"},
+      {"wrong password", {"reveal", image_, "--password-file", passwordFile_}, "", 6,
+       "Decryption failed. Invalid password"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = Cli(c.args, c.input, {"LUMENKEEP_PASSWORD=right"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(r.err, std::string(c.text) + "\n") << c.what;
+    EXPECT_TRUE(r.out.empty()) << c.what;
+  }
+}
+
+TEST_F(CliTool, SaveFailureExitsSevenAndLeavesTheImage) {
+  ASSERT_EQ(::chmod(image_.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const auto before = ReadFileBytes(image_);
+  testing::ChildOptions asNobody;
+  asNobody.unprivileged = true;
+  // A copy that the unprivileged user can run wherever the build tree lies.
+  const std::string program = dir_.File("lumenkeep-cli");
+  testing::WriteFileBytes(program, ReadFileBytes(LUMENKEEP_CLI_PATH));
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  const CommandResult r = Cli({"hide", image_}, "m", {"LUMENKEEP_PASSWORD=pw"}, asNobody, program);
+  EXPECT_EQ(r.exitCode, 7);
+  EXPECT_EQ(r.err, "Failed to save image\n");
+  EXPECT_EQ(ReadFileBytes(image_), before);
+}
+
+TEST_F(CliTool, WrongUsageAndMissingPasswordExitOne) {
+  EXPECT_EQ(Cli({}).exitCode, 1);
+  EXPECT_EQ(Cli({"hide"}).exitCode, 1);
+  EXPECT_EQ(Cli({"hide", image_, "--password", "x"}).exitCode, 1);
+  // No file, no variable, no terminal.
+  const CommandResult noPassword = Cli({"reveal", image_});
+  EXPECT_EQ(noPassword.exitCode, 1);
+  EXPECT_NE(noPassword.err.find("no password"), std::string::npos);
+  EXPECT_EQ(Cli({"reveal", image_, "--password-file", dir_.File("absent")}).exitCode, 1);
+}
+
+TEST_F(CliTool, HelpDescribesCommandsPasswordAndExitCodes) {
+  const CommandResult r = Cli({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* needle : {"capacity", "hide", "reveal", "--message-file", "--password-file", "--output",
+                             "LUMENKEEP_PASSWORD", "7  the image could not be saved"}) {
+    EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
+  }
+}
+
+TEST_F(CliTool, PasswordIsNeverPrinted) {
+  const std::string password = "very-distinctive-password";
+  for (const auto& args : std::vector<std::vector<std::string>>{{"hide", image_}, {"reveal", image_}}) {
+    const CommandResult r = Cli(args, "m", {"LUMENKEEP_PASSWORD=" + password});
+    EXPECT_EQ(r.out.find(password), std::string::npos);
+    EXPECT_EQ(r.err.find(password), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lumenkeep
