@@ -23,6 +23,8 @@ namespace {
 // terminal or in a window. The library guards this setting with its own lock.
 void QuietImageLibrary() { cimg_library::cimg::exception_mode(0U); }
 
+constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -43,6 +45,9 @@ FileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
     ::close(fd);
     return nullptr;
   }
+  // Row-by-row decoding makes many small reads; a large buffer turns them
+  // into a few.
+  std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
   *size = static_cast<uint64_t>(st.st_size);
   return FileHandle(file);
 }
@@ -97,6 +102,7 @@ ImageFormat CarrierImage::Format() const { return format_; }
 
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   QuietImageLibrary();
+  std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
   try {
     if (format == ImageFormat::Bmp) {
       pixels_->image.save_bmp(file);

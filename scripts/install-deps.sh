@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev cimg-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev nettle-dev libssl-dev libcrypto++-dev
-  xvfb xauth
+  xvfb xauth time
   clang libclang-rt-14-dev
 )
 
