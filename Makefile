@@ -19,7 +19,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/cli/lumenkeep-cli --help
+	$(BUILD_DIR)/ui/lumenkeep
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev cimg-dev libpng-dev zlib1g-dev
+  libwxgtk3.2-dev libgtk-3-dev cimg-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev nettle-dev libssl-dev libcrypto++-dev
   xvfb xauth time

@@ -1,0 +1,70 @@
+#include "ui/barsize.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+BarSize::BarSize(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+  SetMinSize(wxSize(5, (3 * wxNORMAL_FONT->GetPixelSize().GetHeight()) / 2));
+  // The whole area is painted here, through a buffer: no flicker on every keystroke.
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &BarSize::OnPaint, this);
+  Bind(wxEVT_ERASE_BACKGROUND, &BarSize::OnEraseBackground, this);
+  Bind(wxEVT_SIZE, &BarSize::OnSize, this);
+}
+
+BarSize::~BarSize() = default;
+
+void BarSize::SetMax(int newMaximum) {
+  maximum = newMaximum;
+  UpdateToolTip();
+  Refresh(true);
+}
+
+void BarSize::SetValue(int newValue) {
+  value = newValue;
+  UpdateToolTip();
+  Refresh(true);
+}
+
+void BarSize::SetText(const wxString& caption) {
+  if (caption == text) return;
+  text = caption;
+  Refresh(true);
+}
+
+void BarSize::AddColourStop(float position, const wxColour& colour) { InsertColourStop(stops, {position, colour}); }
+
+void BarSize::UpdateToolTip() { SetToolTip(BarTooltip(value, maximum)); }
+
+void BarSize::OnPaint(wxPaintEvent&) {
+  wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  const wxSize size = GetSize();
+
+  if (maximum > 0) {
+    const wxColour fill =
+        value >= maximum ? endColour : InterpolateFillColour(stops, startColour, endColour, value, maximum);
+    dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(0, 0, FillWidth(size.GetWidth(), value, maximum), size.GetHeight());
+  }
+
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID));
+  dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
+
+  const wxString caption = BarCaption(text, value, maximum);
+  wxCoord textWidth = 0, textHeight = 0;
+  dc.GetTextExtent(caption, &textWidth, &textHeight);
+  dc.DrawText(caption, (size.GetWidth() - textWidth) / 2, (size.GetHeight() - textHeight) / 2);
+}
+
+void BarSize::OnEraseBackground(wxEraseEvent&) {
+  // Nothing: the paint handler covers every pixel.
+}
+
+void BarSize::OnSize(wxSizeEvent& event) {
+  Refresh(true);
+  event.Skip();
+}

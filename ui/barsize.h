@@ -1,0 +1,37 @@
+// A small self-drawn level bar: a value against a maximum, a fill colour taken
+// from a colour scale, a centred caption and a "characters left" tooltip.
+#pragma once
+
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "ui/level_scale.h"
+
+class BarSize : public wxPanel {
+ public:
+  explicit BarSize(wxWindow* parent);
+  ~BarSize() override;
+
+  void SetMax(int newMaximum);
+  void SetValue(int newValue);
+  // A caption instead of the automatic "value/maximum"; empty restores it.
+  // Repaints only when the caption changes.
+  void SetText(const wxString& caption);
+  void AddColourStop(float position, const wxColour& colour);
+
+  // The colour scale; owners may set the ends and clear the stops directly.
+  std::vector<ColourStop> stops;
+  wxColour endColour{255, 0, 0, 255};
+  wxColour startColour{0, 255, 0, 255};
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnEraseBackground(wxEraseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void UpdateToolTip();
+
+  int maximum = -1;
+  int value = 0;
+  wxString text;
+};

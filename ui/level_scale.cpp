@@ -1,0 +1,74 @@
+#include "ui/level_scale.h"
+
+#include <algorithm>
+#include <cstdint>
+
+void InsertColourStop(std::vector<ColourStop>& stops, const ColourStop& stop) {
+  stops.push_back(stop);
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const ColourStop& a, const ColourStop& b) { return a.position < b.position; });
+}
+
+namespace {
+
+unsigned char Blend(double t, unsigned char upper, unsigned char lower) {
+  const double channel = t * upper + (1.0 - t) * lower;
+  return static_cast<unsigned char>(static_cast<long long>(channel) & 0xFF);
+}
+
+}  // namespace
+
+wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxColour& startColour,
+                               const wxColour& endColour, int value, int maximum) {
+  const float ratio = static_cast<float>(static_cast<double>(value) / maximum);
+
+  float lowerPosition = -1.0f;
+  wxColour lowerColour, upperColour;
+  float upperPosition = 1.0f;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i].position < ratio) {
+      lowerPosition = stops[i].position;
+      lowerColour = stops[i].colour;
+      if (i + 1 < stops.size()) {
+        upperPosition = stops[i + 1].position;
+        upperColour = stops[i + 1].colour;
+      } else {
+        upperPosition = 1.0f;
+        upperColour = endColour;
+      }
+    }
+  }
+  if (lowerPosition < 0.0f) {
+    lowerPosition = 0.0f;
+    lowerColour = startColour;
+    if (stops.empty()) {
+      upperPosition = 1.0f;
+      upperColour = endColour;
+    } else {
+      upperPosition = stops.front().position;
+      upperColour = stops.front().colour;
+    }
+  }
+
+  const float t = static_cast<float>((ratio - lowerPosition) / (upperPosition - lowerPosition));
+  return wxColour(Blend(t, upperColour.Red(), lowerColour.Red()), Blend(t, upperColour.Green(), lowerColour.Green()),
+                  Blend(t, upperColour.Blue(), lowerColour.Blue()), 255);
+}
+
+int FillWidth(int width, int value, int maximum) {
+  if (maximum < 1) return 0;
+  const int clamped = value >= maximum ? maximum : value;
+  // 64-bit so that a wide bar and a large value cannot overflow.
+  return static_cast<int>(static_cast<int64_t>(width) * clamped / maximum);
+}
+
+wxString BarCaption(const wxString& text, int value, int maximum) {
+  if (!text.empty()) return text;
+  if (maximum < 1) return "unknown size";
+  return wxString::Format("%d/%d", value, maximum);
+}
+
+wxString BarTooltip(int value, int maximum) {
+  const long long left = static_cast<long long>(maximum) - value;
+  return wxString::Format("%lld of %d characters left", left, maximum);
+}

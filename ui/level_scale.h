@@ -1,0 +1,35 @@
+// The arithmetic of the level bar, free of any window: fill colour along a
+// colour scale, fill width, caption and tooltip.
+#pragma once
+
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/string.h>
+
+// A point on the bar's colour scale; `position` is a fraction of the maximum.
+struct ColourStop {
+  float position;
+  wxColour colour;
+};
+
+// Adds a stop, keeping the list sorted by position; a stop at the same
+// position as an existing one goes after it.
+void InsertColourStop(std::vector<ColourStop>& stops, const ColourStop& stop);
+
+// Fill colour for value/maximum, interpolated between the stops around the
+// ratio (startColour at 0, endColour at 1). Only meaningful while
+// 0 < maximum and value < maximum; a full bar is drawn in endColour.
+wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxColour& startColour,
+                               const wxColour& endColour, int value, int maximum);
+
+// Width in pixels of the fill of a bar `width` pixels wide; 0 when the maximum
+// is unknown (below 1). A value at or above the maximum fills the bar.
+int FillWidth(int width, int value, int maximum);
+
+// The caption drawn in the bar: `text` when set, else "unknown size" while the
+// maximum is below 1, else "value/maximum".
+wxString BarCaption(const wxString& text, int value, int maximum);
+
+// "<maximum - value> of <maximum> characters left".
+wxString BarTooltip(int value, int maximum);

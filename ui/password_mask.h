@@ -1,0 +1,8 @@
+// Switching a password field between masked and plain display in place: the
+// field keeps its text, selection and focus, and masking again uses the
+// field's normal mask character.
+#pragma once
+
+class wxTextCtrl;
+
+void SetPasswordMasked(wxTextCtrl* field, bool masked);

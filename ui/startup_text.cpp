@@ -1,0 +1,14 @@
+#include "ui/startup_text.h"
+
+#include <string>
+
+#include <wx/strconv.h>
+
+wxString StartupText(int argc, char** argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return wxString(joined.c_str(), wxConvLibc);
+}

@@ -1,0 +1,9 @@
+// The one start-up text of the desktop program, formed from its arguments.
+#pragma once
+
+#include <wx/string.h>
+
+// The arguments after the program name joined by single spaces, converted
+// with the locale's encoding. No option parsing: every word belongs to the
+// image path.
+wxString StartupText(int argc, char** argv);
