@@ -21,8 +21,9 @@ build: configure
 run: build
 	$(BUILD_DIR)/ui/lumenkeep
 
+# One virtual display for the whole run; window tests take turns on it.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ../tests/with_display.sh ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD_DIR)/bench/crypto_bench

@@ -44,9 +44,7 @@ void BarSize::OnPaint(wxPaintEvent&) {
   const wxSize size = GetSize();
 
   if (maximum > 0) {
-    const wxColour fill =
-        value >= maximum ? endColour : InterpolateFillColour(stops, startColour, endColour, value, maximum);
-    dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+    dc.SetBrush(wxBrush(InterpolateFillColour(stops, startColour, endColour, value, maximum), wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, FillWidth(size.GetWidth(), value, maximum), size.GetHeight());
   }
 

@@ -20,6 +20,11 @@ class BarSize : public wxPanel {
   void SetText(const wxString& caption);
   void AddColourStop(float position, const wxColour& colour);
 
+  // Read back what was set, for tests and tools; owners keep their own copy.
+  int GetMax() const { return maximum; }
+  int GetValue() const { return value; }
+  const wxString& GetText() const { return text; }
+
   // The colour scale; owners may set the ends and clear the stops directly.
   std::vector<ColourStop> stops;
   wxColour endColour{255, 0, 0, 255};

@@ -20,6 +20,7 @@ unsigned char Blend(double t, unsigned char upper, unsigned char lower) {
 
 wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxColour& startColour,
                                const wxColour& endColour, int value, int maximum) {
+  if (value >= maximum) return endColour;
   const float ratio = static_cast<float>(static_cast<double>(value) / maximum);
 
   float lowerPosition = -1.0f;

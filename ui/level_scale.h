@@ -18,8 +18,8 @@ struct ColourStop {
 void InsertColourStop(std::vector<ColourStop>& stops, const ColourStop& stop);
 
 // Fill colour for value/maximum, interpolated between the stops around the
-// ratio (startColour at 0, endColour at 1). Only meaningful while
-// 0 < maximum and value < maximum; a full bar is drawn in endColour.
+// ratio (startColour at 0, endColour at 1); a full or over-full bar is
+// endColour. Only called while the maximum is known (above 0).
 wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxColour& startColour,
                                const wxColour& endColour, int value, int maximum);
 

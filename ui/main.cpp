@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A file size limit must show up as a failed save, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  // Toolkit messages go to standard error: when there is no display, a
+  // message box about it could not be shown anyway.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
 
   wxApp::SetInstance(new QuarnApp(StartupText(argc, argv)));
   // Only the program name goes to the toolkit, so that nothing on the command

@@ -1,0 +1,116 @@
+#include "ui/barsize.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "tests/ui/gui_testing.h"
+
+namespace {
+
+using lumenkeep::testing::PixelOf;
+using lumenkeep::testing::ProcessPendingEvents;
+
+std::string Rgb(const wxColour& c) {
+  return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
+}
+
+class BarSizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "bar");
+    bar_ = new BarSize(frame_);
+    frame_->SetClientSize(200, 24);
+    bar_->SetSize(0, 0, 200, 24);
+    bar_->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+      ++paints_;
+      e.Skip();
+    });
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    ProcessPendingEvents(2);
+  }
+
+  // Shows the bar and waits until it has really been painted on screen.
+  void ShowAndPaint() {
+    const int before = paints_;
+    frame_->Show();
+    frame_->Raise();
+    bar_->Refresh();
+    for (int i = 0; i < 200 && paints_ == before; ++i) {
+      bar_->Update();
+      ProcessPendingEvents(1);
+    }
+    ProcessPendingEvents();
+    ASSERT_GT(paints_, before) << "the bar was never painted";
+  }
+
+  wxFrame* frame_;
+  BarSize* bar_;
+  int paints_ = 0;
+};
+
+TEST_F(BarSizeTest, StartsUnknownWithoutTooltipAndWithAFontBasedMinimumHeight) {
+  EXPECT_EQ(bar_->GetMax(), -1);
+  EXPECT_EQ(bar_->GetValue(), 0);
+  EXPECT_EQ(bar_->GetToolTipText(), "");
+  EXPECT_EQ(bar_->GetMinSize().GetWidth(), 5);
+  EXPECT_EQ(bar_->GetMinSize().GetHeight(), 3 * wxNORMAL_FONT->GetPixelSize().GetHeight() / 2);
+  EXPECT_EQ(bar_->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+}
+
+TEST_F(BarSizeTest, SettersUpdateTheTooltipEveryTime) {
+  bar_->SetValue(5);
+  EXPECT_EQ(bar_->GetToolTipText(), "-6 of -1 characters left");
+  bar_->SetMax(1200);
+  bar_->SetValue(1000);
+  EXPECT_EQ(bar_->GetToolTipText(), "200 of 1200 characters left");
+}
+
+TEST_F(BarSizeTest, PaintsFillWidthColourAndBlackBorder) {
+  bar_->SetMax(100);
+  bar_->SetValue(50);  // halfway between the default green and red, no stops
+  bar_->SetText(" ");  // a blank caption keeps the pixels free of text
+  ShowAndPaint();
+
+  EXPECT_EQ(Rgb(PixelOf(bar_, 0, 12)), "0,0,0");    // border
+  EXPECT_EQ(Rgb(PixelOf(bar_, 199, 12)), "0,0,0");  // border
+  EXPECT_EQ(Rgb(PixelOf(bar_, 100, 23)), "0,0,0");  // border
+  EXPECT_EQ(Rgb(PixelOf(bar_, 50, 12)), "127,127,0");
+  EXPECT_EQ(Rgb(PixelOf(bar_, 97, 12)), "127,127,0");  // fill is 100 pixels wide, outlined
+  EXPECT_EQ(Rgb(PixelOf(bar_, 99, 12)), "0,0,0");
+  EXPECT_EQ(PixelOf(bar_, 150, 12), bar_->GetBackgroundColour());
+
+  bar_->SetValue(150);  // over-full: the whole width in the end colour
+  ShowAndPaint();
+  EXPECT_EQ(Rgb(PixelOf(bar_, 150, 12)), "255,0,0");
+}
+
+TEST_F(BarSizeTest, UnknownMaximumDrawsNoFill) {
+  bar_->SetValue(50);
+  bar_->SetText(" ");
+  ShowAndPaint();
+  EXPECT_EQ(Rgb(PixelOf(bar_, 0, 12)), "0,0,0");   // border, left edge
+  EXPECT_EQ(Rgb(PixelOf(bar_, 100, 0)), "0,0,0");  // border, top edge
+  EXPECT_EQ(PixelOf(bar_, 20, 12), bar_->GetBackgroundColour());
+}
+
+TEST_F(BarSizeTest, SetTextRepaintsOnlyOnAChange) {
+  ShowAndPaint();
+  const int shown = paints_;
+  bar_->SetText("Weak");
+  bar_->Update();
+  ProcessPendingEvents();
+  const int afterFirst = paints_;
+  EXPECT_GT(afterFirst, shown);
+  bar_->SetText("Weak");
+  bar_->Update();
+  ProcessPendingEvents();
+  EXPECT_EQ(paints_, afterFirst);
+  EXPECT_EQ(bar_->GetText(), "Weak");
+  bar_->SetText("");
+  EXPECT_EQ(bar_->GetText(), "");
+}
+
+}  // namespace

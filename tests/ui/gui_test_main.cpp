@@ -1,0 +1,33 @@
+// GoogleTest main for the window tests: starts the toolkit without entering
+// its main loop, so tests create windows and call handlers directly.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <clocale>
+#include <cstdio>
+
+#include "tests/ui/gui_testing.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+  std::setlocale(LC_ALL, "C.UTF-8");
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "cannot start the toolkit: no display?\n");
+    return 1;
+  }
+  wxTheApp->CallOnInit();
+  int result;
+  {
+    // Any dialog that no test expects fails the test instead of waiting for a click.
+    lumenkeep::testing::UnexpectedDialogGuard guard;
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,63 @@
+// The real lumenkeep program, started as a user would: its window appears,
+// closing it ends the program with exit code 0.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/ui/x11_windows.h"
+
+namespace lumenkeep::testing {
+namespace {
+
+int WaitForExit(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -2;
+}
+
+TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
+  X11Session x11;
+  ASSERT_TRUE(x11.Connected()) << "needs a display (run under xvfb-run)";
+  TempDir dir;
+  const std::string image = dir.File("holiday photo.png");
+  WritePng(image, 40, 40, PngKind::Rgb, 8, PhotoLike());
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Two words, one path: the program joins its arguments.
+    execl(LUMENKEEP_PATH, "lumenkeep", dir.File("holiday").c_str(), "photo.png", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  unsigned long window = 0;
+  for (int i = 0; i < 300 && window == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window = x11.FindWindow("Lumenkeep");
+  }
+  EXPECT_NE(window, 0u) << "no window titled Lumenkeep appeared";
+  if (window != 0) x11.RequestClose(window);
+  EXPECT_EQ(WaitForExit(pid, 15), 0);
+}
+
+TEST(Program, SaysWhyAndFailsWhenThereIsNoDisplay) {
+  const CommandResult r = RunCommand({LUMENKEEP_PATH}, "", {"PATH=/usr/bin:/bin", "HOME=/tmp"}, true);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("could not be started"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace lumenkeep::testing

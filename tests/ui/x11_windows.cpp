@@ -1,0 +1,64 @@
+#include "tests/ui/x11_windows.h"
+
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+namespace lumenkeep::testing {
+namespace {
+
+Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+
+std::string WindowName(Display* display, Window window) {
+  char* name = nullptr;
+  std::string result;
+  if (XFetchName(display, window, &name) && name != nullptr) {
+    result = name;
+    XFree(name);
+  }
+  return result;
+}
+
+Window FindMapped(Display* display, Window window, const std::string& title) {
+  if (WindowName(display, window) == title) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && found == 0; ++i) found = FindMapped(display, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+X11Session::X11Session() : display_(XOpenDisplay(nullptr)) {}
+
+X11Session::~X11Session() {
+  if (display_) XCloseDisplay(AsDisplay(display_));
+}
+
+unsigned long X11Session::FindWindow(const std::string& title) {
+  Display* display = AsDisplay(display_);
+  return FindMapped(display, DefaultRootWindow(display), title);
+}
+
+void X11Session::RequestClose(unsigned long window) {
+  Display* display = AsDisplay(display_);
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace lumenkeep::testing

@@ -1,0 +1,26 @@
+// Finding and closing a top-level window of another process, through Xlib.
+// Kept apart because Xlib's macros clash with other headers.
+#pragma once
+
+#include <string>
+
+namespace lumenkeep::testing {
+
+class X11Session {
+ public:
+  X11Session();  // connects to $DISPLAY
+  ~X11Session();
+  X11Session(const X11Session&) = delete;
+  X11Session& operator=(const X11Session&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  // A mapped window with exactly this title, or 0.
+  unsigned long FindWindow(const std::string& title);
+  // Asks the window to close, as a window manager's close box does.
+  void RequestClose(unsigned long window);
+
+ private:
+  void* display_;
+};
+
+}  // namespace lumenkeep::testing
