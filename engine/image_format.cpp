@@ -1,5 +1,7 @@
 #include "engine/image_format.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -75,8 +77,27 @@ int PngChannels(uint8_t colourType) {
   }
 }
 
-// Walks the chunk list: IHDR first, every chunk inside the file, an IEND at
-// the end, and no more pixel data claimed than the IDAT chunks can inflate to.
+// Whether the chunk at `at` (length `length`) carries the CRC of its type and
+// data. Damaged files are refused here, before the decoder allocates its
+// buffers: the decoder's error path does not give them back.
+bool ChunkCrcMatches(std::FILE* file, uint64_t at, uint64_t length) {
+  if (fseeko(file, static_cast<off_t>(at + 4), SEEK_SET) != 0) return false;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint8_t buffer[1 << 16];
+  uint64_t left = 4 + length;  // type and data
+  while (left > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, sizeof buffer));
+    if (std::fread(buffer, 1, n, file) != n) return false;
+    crc = crc32(crc, buffer, static_cast<uInt>(n));
+    left -= n;
+  }
+  uint8_t stored[4];
+  return std::fread(stored, 1, 4, file) == 4 && Be32(stored) == static_cast<uint32_t>(crc);
+}
+
+// Walks the chunk list: IHDR first, every chunk inside the file and intact,
+// an IEND at the end, and no more pixel data claimed than the IDAT chunks can
+// inflate to.
 bool PlausiblePng(std::FILE* file, uint64_t size) {
   uint64_t at = sizeof kPngSignature;
   uint8_t head[8];
@@ -101,6 +122,7 @@ bool PlausiblePng(std::FILE* file, uint64_t size) {
     if (!ReadAt(file, at, head, 8)) return false;
     const uint64_t length = Be32(head);
     if (length > 0x7FFFFFFFu || at + 12 + length > size) return false;
+    if (!ChunkCrcMatches(file, at, length)) return false;
     if (std::memcmp(head + 4, "IDAT", 4) == 0) compressed += length;
     if (std::memcmp(head + 4, "IEND", 4) == 0) sawEnd = true;
     at += 12 + length;

@@ -1,0 +1,49 @@
+// Fuzz target: arbitrary bytes presented to the engine as an image file.
+// The file's name ends in FUZZ_EXTENSION (".bmp", ".png" or nothing), so the
+// harness covers every way the engine picks a reader. Capacity and Extract
+// must return a status, never crash, hang or allocate without bound.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/impexp.h"
+
+#ifndef FUZZ_EXTENSION
+#define FUZZ_EXTENSION ""
+#endif
+
+namespace {
+
+std::string ScratchPath() {
+  static const std::string path = [] {
+    char folder[] = "/tmp/lumenkeep-fuzz-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    return std::string(folder) + "/input" FUZZ_EXTENSION;
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = ScratchPath();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+
+  // One engine for the whole run: its key never changes, and every operation
+  // loads the file anew anyway.
+  static const std::unique_ptr<lumenkeep::ImpExp> engine = lumenkeep::CreateEngine(path, "fuzz");
+  const int32_t capacity = engine->Capacity();
+  const lumenkeep::StatusCode status = engine->Extract();
+  if (capacity == lumenkeep::StatusLoadFailed && status != lumenkeep::StatusLoadFailed) std::abort();
+  if (capacity != lumenkeep::StatusLoadFailed && capacity < -2) std::abort();
+  if (status == lumenkeep::StatusOk && engine->Message().size() > static_cast<size_t>(capacity)) std::abort();
+  return 0;
+}
