@@ -2,7 +2,9 @@
 // survives hostile input; saving never leaves a half-written carrier.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -218,6 +220,72 @@ TEST(ReplaceFile, CreatesANewFileAndRefusesMissingFoldersAndDanglingLinks) {
   EXPECT_FALSE(ReplaceFile(dir.File("dangling"), [](std::FILE*) { return true; }));
   EXPECT_TRUE(IsReplaceTemporaryName(".new.lumenkeep-tmp-Ab12Cd"));
   EXPECT_FALSE(IsReplaceTemporaryName("new"));
+}
+
+}  // namespace
+}  // namespace lumenkeep
+
+namespace lumenkeep {
+namespace {
+
+// -------------------------------------------------------------------------
+// Faults in the middle of saving
+
+TEST(FaultInjection, KilledMidEmbedLeavesTheOriginalOrTheWholeReplacement) {
+  TempDir dir;
+  const std::string path = dir.File("c.bmp");
+  testing::WriteBmp(path, 1500, 1500, 24, PhotoLike());
+  const auto original = ReadFileBytes(path);
+  const std::string message = "written while being killed";
+  {
+    const std::string copy = dir.File("expected.bmp");
+    testing::WriteFileBytes(copy, original);
+    ASSERT_EQ(CreateEngine(copy, "pw")->Embed(message), StatusOk);
+  }
+  const auto replaced = ReadFileBytes(dir.File("expected.bmp"));
+  ::unlink(dir.File("expected.bmp").c_str());
+
+  int sawOriginal = 0, sawReplaced = 0;
+  for (int delayMs : {0, 1, 3, 6, 10, 20, 35, 60, 100, 160, 250}) {
+    testing::WriteFileBytes(path, original);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CreateEngine(path, "pw")->Embed(message);
+      _exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    const auto now = ReadFileBytes(path);
+    ASSERT_TRUE(now == original || now == replaced) << "half-written carrier after " << delayMs << " ms";
+    (now == original ? sawOriginal : sawReplaced)++;
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_TRUE(name == "c.bmp" || IsReplaceTemporaryName(name)) << name;
+    }
+    // The next run is not disturbed by what the killed one left.
+    ASSERT_EQ(CreateEngine(path, "pw")->Embed(message), StatusOk);
+    auto reader = CreateEngine(path, "pw");
+    ASSERT_EQ(reader->Extract(), StatusOk);
+    EXPECT_EQ(reader->Message(), message);
+  }
+  ::testing::Test::RecordProperty("killed_before_rename", sawOriginal);
+  ::testing::Test::RecordProperty("killed_after_rename", sawReplaced);
+}
+
+TEST(FaultInjection, FolderThatVanishesWhileWritingFailsCleanly) {
+  TempDir dir;
+  const std::string folder = dir.File("album");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/c.png";
+  testing::WriteFileBytes(path, {1, 2, 3});
+  const bool replaced = ReplaceFile(path, [&](std::FILE* f) {
+    std::fputs("new contents", f);
+    return std::system(("rm -rf '" + folder + "'").c_str()) == 0;
+  });
+  EXPECT_FALSE(replaced);
+  EXPECT_TRUE(dir.Entries().empty());
 }
 
 }  // namespace

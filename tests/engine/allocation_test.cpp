@@ -1,0 +1,143 @@
+// Lying headers must not make the loader allocate what they claim. Every
+// operator new of this test program is counted, and the largest single
+// request during a refused load is compared with the file's size.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/impexp.h"
+#include "tests/support/image_fixtures.h"
+
+namespace {
+std::atomic<std::size_t> largestRequest{0};
+
+void Note(std::size_t size) {
+  std::size_t seen = largestRequest.load();
+  while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
+  }
+}
+}  // namespace
+
+// These replacements pair malloc with free by design.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+  Note(size);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  Note(size);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace lumenkeep {
+namespace {
+
+using testing::TempDir;
+
+void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+void AddChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  PutBe32(png, static_cast<uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBe32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+// A well-formed PNG (correct CRCs) whose header claims `width` x `height`
+// but whose pixel data is a few hundred bytes of compressed zeros.
+std::vector<uint8_t> LyingPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  PutBe32(ihdr, width);
+  PutBe32(ihdr, height);
+  ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
+  AddChunk(png, "IHDR", ihdr);
+  std::vector<uint8_t> zeros(100000, 0);
+  uLongf packedSize = compressBound(zeros.size());
+  std::vector<uint8_t> packed(packedSize);
+  compress(packed.data(), &packedSize, zeros.data(), zeros.size());
+  packed.resize(packedSize);
+  AddChunk(png, "IDAT", packed);
+  AddChunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<uint8_t> LyingBmp(int32_t width, int32_t height, uint16_t bits) {
+  std::vector<uint8_t> bmp(54 + 1024, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  auto put32 = [&](std::size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(x >> (8 * i));
+  };
+  put32(0x0A, 54);
+  put32(0x0E, 40);
+  put32(0x12, static_cast<uint32_t>(width));
+  put32(0x16, static_cast<uint32_t>(height));
+  bmp[0x1A] = 1;
+  bmp[0x1C] = static_cast<uint8_t>(bits);
+  return bmp;
+}
+
+TEST(Allocation, LyingHeadersAreRefusedWithoutAllocatingTheClaimedSize) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    double claimedBytes;
+  } cases[] = {
+      {"rgb-60000.png", LyingPng(60000, 60000, 8, 2), 60000.0 * 60000 * 3},
+      {"grey1-16384.png", LyingPng(16384, 16384, 1, 0), 16384.0 * 16384 * 5},
+      {"rgba16-30000.png", LyingPng(30000, 20000, 16, 6), 30000.0 * 20000 * 12},
+      {"rgb-60000.bmp", LyingBmp(60000, 60000, 24), 60000.0 * 60000 * 3},
+      {"top-down-40000.bmp", LyingBmp(40000, -40000, 32), 40000.0 * 40000 * 3},
+      {"mono-100000.bmp", LyingBmp(100000, 100000, 1), 100000.0 * 100000 * 3},
+  };
+  std::size_t largestOverall = 0;
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.name);
+    testing::WriteFileBytes(path, c.bytes);
+    auto engine = CreateEngine(path, "pw");
+    largestRequest = 0;
+    EXPECT_EQ(engine->Capacity(), StatusLoadFailed) << c.name;
+    EXPECT_EQ(engine->Extract(), StatusLoadFailed) << c.name;
+    const std::size_t largest = largestRequest.load();
+    largestOverall = std::max(largestOverall, largest);
+    // Bounded by the file, not by the claim (the claims run to gigabytes).
+    EXPECT_LT(largest, 2 * c.bytes.size() + 65536) << c.name << " claimed " << c.claimedBytes << " bytes";
+  }
+  ::testing::Test::RecordProperty("largest_allocation_bytes", static_cast<int>(largestOverall));
+  std::printf("largest single allocation while refusing lying headers: %zu bytes\n", largestOverall);
+}
+
+TEST(Allocation, AnHonestImageAllocatesAboutItsOwnSize) {
+  TempDir dir;
+  const std::string path = dir.File("honest.png");
+  testing::WritePng(path, 300, 200, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  auto engine = CreateEngine(path, "pw");
+  largestRequest = 0;
+  EXPECT_GT(engine->Capacity(), 0);
+  EXPECT_LE(largestRequest.load(), std::size_t{300} * 200 * 3);
+}
+
+}  // namespace
+}  // namespace lumenkeep
