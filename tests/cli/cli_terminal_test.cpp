@@ -1,0 +1,104 @@
+// The password typed on a terminal: lumenkeep-cli runs on a pseudo-terminal
+// here, as in an interactive shell.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/impexp.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;  // everything the program wrote to the terminal
+};
+
+// Runs the tool on a fresh pseudo-terminal; each time the screen shows
+// `prompt`, types the next answer and Enter.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& prompt,
+                          std::vector<std::string> answers) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string program = LUMENKEEP_CLI_PATH;
+    argv.push_back(&program[0]);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    unsetenv("LUMENKEEP_PASSWORD");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TerminalRun run;
+  std::size_t promptsSeen = 0;
+  while (true) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.screen.append(buffer, static_cast<std::size_t>(n));
+    std::size_t prompts = 0;
+    for (std::size_t at = run.screen.find(prompt); at != std::string::npos; at = run.screen.find(prompt, at + 1)) {
+      ++prompts;
+    }
+    while (promptsSeen < prompts && !answers.empty()) {
+      const std::string line = answers.front() + "\n";
+      answers.erase(answers.begin());
+      if (write(master, line.data(), line.size()) < 0) break;
+      ++promptsSeen;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
+  testing::TempDir dir;
+  const std::string image = dir.File("c.png");
+  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  const std::string message = dir.File("m.txt");
+  testing::WriteFileBytes(message, {'h', 'i'});
+
+  const TerminalRun hide = RunOnTerminal({"hide", image, "--message-file", message}, "assword: ",
+                                         {"typed secret", "typed secret"});
+  EXPECT_EQ(hide.exitCode, 0) << hide.screen;
+  EXPECT_NE(hide.screen.find("Repeat password: "), std::string::npos);
+  EXPECT_EQ(hide.screen.find("typed secret"), std::string::npos) << "the password was echoed";
+  auto engine = CreateEngine(image, "typed secret");
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), "hi");
+
+  const TerminalRun reveal = RunOnTerminal({"reveal", image}, "assword: ", {"typed secret"});
+  EXPECT_EQ(reveal.exitCode, 0);
+  EXPECT_NE(reveal.screen.find("hi"), std::string::npos);
+  EXPECT_EQ(reveal.screen.find("Repeat"), std::string::npos);
+}
+
+TEST(CliTerminal, MismatchedRepetitionIsRefused) {
+  testing::TempDir dir;
+  const std::string image = dir.File("c.png");
+  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  const auto before = testing::ReadFileBytes(image);
+  const std::string message = dir.File("m.txt");
+  testing::WriteFileBytes(message, {'h', 'i'});
+  const TerminalRun hide =
+      RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {"first try", "first trx"});
+  EXPECT_EQ(hide.exitCode, 1);
+  EXPECT_NE(hide.screen.find("do not match"), std::string::npos);
+  EXPECT_EQ(testing::ReadFileBytes(image), before);
+}
+
+}  // namespace
+}  // namespace lumenkeep
