@@ -23,11 +23,23 @@ const uint8_t kKey[32] = {0xD4, 0x3B, 0xB7, 0x55, 0x6E, 0xA3, 0x2E, 0x46, 0xF2, 
 // Each iteration feeds its output back in, so blocks cannot be computed in parallel
 // and the figure is the latency of one call.
 
-void Ours_Encrypt(benchmark::State& state) {
-  static TwofishTables tables;
-  TwofishSetup(&tables);
+const TwofishTables& OurTables() {
+  static const TwofishTables tables = [] {
+    TwofishTables t;
+    TwofishSetup(&t);
+    return t;
+  }();
+  return tables;
+}
+
+TwofishSchedule OurSchedule() {
   TwofishSchedule s;
-  TwofishScheduleKey(&tables, kKey, 32, &s);
+  TwofishScheduleKey(&OurTables(), kKey, 32, &s);
+  return s;
+}
+
+void Ours_Encrypt(benchmark::State& state) {
+  const TwofishSchedule s = OurSchedule();
   uint8_t block[16] = {};
   for (auto _ : state) {
     TwofishEncryptBlock(&s, block, block);
@@ -36,10 +48,7 @@ void Ours_Encrypt(benchmark::State& state) {
 }
 
 void Ours_Decrypt(benchmark::State& state) {
-  static TwofishTables tables;
-  TwofishSetup(&tables);
-  TwofishSchedule s;
-  TwofishScheduleKey(&tables, kKey, 32, &s);
+  const TwofishSchedule s = OurSchedule();
   uint8_t block[16] = {};
   for (auto _ : state) {
     TwofishDecryptBlock(&s, block, block);
@@ -48,11 +57,9 @@ void Ours_Decrypt(benchmark::State& state) {
 }
 
 void Ours_ScheduleKey(benchmark::State& state) {
-  static TwofishTables tables;
-  TwofishSetup(&tables);
   TwofishSchedule s;
   for (auto _ : state) {
-    TwofishScheduleKey(&tables, kKey, 32, &s);
+    TwofishScheduleKey(&OurTables(), kKey, 32, &s);
     benchmark::DoNotOptimize(s);
   }
 }
