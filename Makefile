@@ -33,7 +33,7 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DLUMENKEEP_SANITIZE=ON -DLUMENKEEP_BUILD_UI=OFF -DLUMENKEEP_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 # Runs every fuzz target for FUZZ_SECONDS seconds (libFuzzer, clang, with
 # AddressSanitizer and UndefinedBehaviorSanitizer). Inputs that find a fault
@@ -49,6 +49,7 @@ fuzz: deps
 	for t in $(FUZZ_TARGETS); do \
 	  case $$t in roundtrip) seeds=$(FUZZ_DIR)/seeds/roundtrip ;; *) seeds=$(FUZZ_DIR)/seeds/load ;; esac; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
 	  $(FUZZ_DIR)/fuzz/fuzz_$$t $(FUZZ_DIR)/corpus/$$t $$seeds fuzz/regressions/$$t \
 	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
 	    -artifact_prefix=fuzz/findings/$$t- -print_final_stats=1 || exit 1; \

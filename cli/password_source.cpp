@@ -16,31 +16,42 @@ void StripLineEnding(std::string* line) {
   if (!line->empty() && line->back() == '\r') line->pop_back();
 }
 
-// Reads one line from the terminal with echo switched off; restores the
-// terminal's settings before returning.
-std::optional<std::string> ReadHiddenLine(int tty, const char* prompt) {
-  if (::write(tty, prompt, std::char_traits<char>::length(prompt)) < 0) return std::nullopt;
-  termios saved;
-  const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
-  if (isTerminal) {
-    termios quiet = saved;
+// Switches the terminal's echo off for as long as it lives. Typeahead from
+// before the prompt is discarded, as getpass does; nothing typed after it is.
+class EchoOff {
+ public:
+  explicit EchoOff(int tty) : tty_(tty), active_(::tcgetattr(tty, &saved_) == 0) {
+    if (!active_) return;
+    termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;
-    ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    ::tcsetattr(tty_, TCSAFLUSH, &quiet);
   }
+  ~EchoOff() {
+    if (active_) ::tcsetattr(tty_, TCSANOW, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  int tty_;
+  termios saved_;
+  bool active_;
+};
+
+// Shows `prompt` and reads one line; echo must already be off.
+std::optional<std::string> ReadHiddenLine(int tty, const char* prompt) {
+  if (::write(tty, prompt, std::char_traits<char>::length(prompt)) < 0) return std::nullopt;
   std::string line;
   char c;
   bool gotLine = false;
-  while (true) {
-    const ssize_t n = ::read(tty, &c, 1);
-    if (n <= 0) break;
+  while (::read(tty, &c, 1) == 1) {
     if (c == '\n') {
       gotLine = true;
       break;
     }
     line += c;
   }
-  if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &saved);
   if (!gotLine && line.empty()) return std::nullopt;
   StripLineEnding(&line);
   return line;
@@ -64,9 +75,12 @@ std::optional<std::string> AskPasswordOnTerminal(bool confirm, std::string* erro
     *error = "no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal";
     return std::nullopt;
   }
-  std::optional<std::string> first = ReadHiddenLine(tty, "Password: ");
-  std::optional<std::string> second;
-  if (first && confirm) second = ReadHiddenLine(tty, "Repeat password: ");
+  std::optional<std::string> first, second;
+  {
+    EchoOff echoOff(tty);
+    first = ReadHiddenLine(tty, "Password: ");
+    if (first && confirm) second = ReadHiddenLine(tty, "Repeat password: ");
+  }
   ::close(tty);
   if (!first || (confirm && !second)) {
     *error = "no password entered";
