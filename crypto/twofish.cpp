@@ -83,39 +83,45 @@ constexpr uint8_t kQOrder[4][4] = {
 
 inline const uint8_t* Q(const TwofishTables* t, int which) { return which ? t->q1 : t->q0; }
 
-// Byte c of h's input after all key-dependent layers; words[0..k-1] is h's list.
-inline uint8_t HPath(const TwofishTables* t, int c, uint8_t x, const uint32_t* words, int k) {
-  for (int j = k - 1; j >= 0; --j) {
-    x = Q(t, kQOrder[j][c])[x] ^ Byte(words[j], static_cast<unsigned>(c));
-  }
-  return x;
+// Byte c of h's input after the K key-dependent layers; words[0..K-1] is
+// h's list. Specialised on K so that the layers unroll.
+template <int K>
+inline uint8_t HPath(const TwofishTables* t, int c, uint8_t x, const uint32_t* words) {
+  const unsigned column = static_cast<unsigned>(c);
+  if (K > 3) x = Q(t, kQOrder[3][c])[x] ^ Byte(words[3], column);
+  if (K > 2) x = Q(t, kQOrder[2][c])[x] ^ Byte(words[2], column);
+  x = Q(t, kQOrder[1][c])[x] ^ Byte(words[1], column);
+  return Q(t, kQOrder[0][c])[x] ^ Byte(words[0], column);
 }
 
-inline uint32_t H(const TwofishTables* t, uint8_t x, const uint32_t* words, int k) {
-  return t->mds[0][HPath(t, 0, x, words, k)] ^ t->mds[1][HPath(t, 1, x, words, k)] ^
-         t->mds[2][HPath(t, 2, x, words, k)] ^ t->mds[3][HPath(t, 3, x, words, k)];
+template <int K>
+inline uint32_t H(const TwofishTables* t, uint8_t x, const uint32_t* words) {
+  return t->mds[0][HPath<K>(t, 0, x, words)] ^ t->mds[1][HPath<K>(t, 1, x, words)] ^
+         t->mds[2][HPath<K>(t, 2, x, words)] ^ t->mds[3][HPath<K>(t, 3, x, words)];
 }
 
-// Fills one keyed table: s[x] = mds[path(x)]. Specialised on k so the layer
-// loop unrolls; this is the bulk of key scheduling.
+// Fills one keyed table: s[x] = mds[path(x)]. This is the bulk of key
+// scheduling.
 template <int K>
 void FillKeyedColumn(const TwofishTables* t, int c, const uint32_t* words, uint32_t* s) {
   const uint32_t* m = t->mds[c];
-  const uint8_t* qa = Q(t, kQOrder[0][c]);
-  const uint8_t* qb = Q(t, kQOrder[1][c]);
-  const uint8_t* qc = Q(t, kQOrder[2][c]);
-  const uint8_t* qd = Q(t, kQOrder[3][c]);
-  const uint8_t k0 = Byte(words[0], c), k1 = Byte(words[1], c);
-  const uint8_t k2 = K > 2 ? Byte(words[2], c) : 0;
-  const uint8_t k3 = K > 3 ? Byte(words[3], c) : 0;
   for (int x = 0; x < 256; ++x) {
-    uint8_t y = static_cast<uint8_t>(x);
-    if (K > 3) y = qd[y] ^ k3;
-    if (K > 2) y = qc[y] ^ k2;
-    y = qb[y] ^ k1;
-    y = qa[y] ^ k0;
-    s[x] = m[y];
+    s[x] = m[HPath<K>(t, c, static_cast<uint8_t>(x), words)];
   }
+}
+
+// Subkeys and keyed tables for a key of K 64-bit cycles.
+template <int K>
+void ExpandKey(const TwofishTables* t, const uint32_t* even, const uint32_t* odd, const uint32_t* sVector,
+               TwofishSchedule* schedule) {
+  for (int i = 0; i < 20; ++i) {
+    // h takes i * rho, that is four equal bytes.
+    const uint32_t a = H<K>(t, static_cast<uint8_t>(2 * i), even);
+    const uint32_t b = Rol(H<K>(t, static_cast<uint8_t>(2 * i + 1), odd), 8);
+    schedule->k[2 * i] = a + b;
+    schedule->k[2 * i + 1] = Rol(a + 2 * b, 9);
+  }
+  for (int c = 0; c < 4; ++c) FillKeyedColumn<K>(t, c, sVector, schedule->s[c]);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,8 +149,6 @@ uint32_t RsEncode(uint32_t even, uint32_t odd) {
 }
 
 [[noreturn]] void Stop() { std::abort(); }
-
-constexpr uint32_t kRho = 0x01010101;
 
 // ---------------------------------------------------------------------------
 // Rounds. Eight double rounds in which the word pairs change roles instead of
@@ -212,21 +216,11 @@ void TwofishScheduleKey(const TwofishTables* tables, const uint8_t* key, int len
     sVector[cycles - 1 - i] = RsEncode(even[i], odd[i]);
   }
 
-  for (int i = 0; i < 20; ++i) {
-    uint32_t a = H(tables, static_cast<uint8_t>(2 * i), even, cycles);
-    uint32_t b = Rol(H(tables, static_cast<uint8_t>(2 * i + 1), odd, cycles), 8);
-    static_assert(kRho == 0x01010101, "h takes i * rho as four equal bytes");
-    schedule->k[2 * i] = a + b;
-    schedule->k[2 * i + 1] = Rol(a + 2 * b, 9);
-  }
-
-  for (int c = 0; c < 4; ++c) {
-    switch (cycles) {
-      case 2: FillKeyedColumn<2>(tables, c, sVector, schedule->s[c]); break;
-      case 3: FillKeyedColumn<3>(tables, c, sVector, schedule->s[c]); break;
-      case 4: FillKeyedColumn<4>(tables, c, sVector, schedule->s[c]); break;
-      default: Stop();
-    }
+  switch (cycles) {
+    case 2: ExpandKey<2>(tables, even, odd, sVector, schedule); break;
+    case 3: ExpandKey<3>(tables, even, odd, sVector, schedule); break;
+    case 4: ExpandKey<4>(tables, even, odd, sVector, schedule); break;
+    default: Stop();
   }
 
   SecureWipe(padded, sizeof padded);
