@@ -31,9 +31,11 @@ measure() {
   for _ in $(seq "$runs"); do
     cp "$work/$image" "$work/run.${image##*.}"
     sync
-    /usr/bin/time -f "%e %M" -o "$work/t" "$@" > /dev/null
-    read -r s k < "$work/t"
-    times+=("$s")
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/t" "$@" > /dev/null
+    end=$(date +%s%N)
+    read -r k < "$work/t"
+    times+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }')")
     [ "$k" -gt "$peak" ] && peak=$k
   done
   printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" "$peak"
