@@ -43,8 +43,7 @@ bool ReadAll(std::istream& in, std::string* out) {
 
 bool ReadMessage(const std::optional<std::string>& file, std::string* message) {
   if (!file || *file == "-") {
-    std::cin >> std::noskipws;
-    return ReadAll(std::cin, message) || std::cin.eof();
+    return ReadAll(std::cin, message);
   }
   std::ifstream in(*file, std::ios::binary);
   return in && ReadAll(in, message);

@@ -100,6 +100,11 @@ int CarrierImage::Channels() const { return pixels_->image.spectrum(); }
 
 ImageFormat CarrierImage::Format() const { return format_; }
 
+uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
+  if (format == ImageFormat::Png || Channels() <= 3) return SampleCount();
+  return 3 * PlaneSize();
+}
+
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   QuietImageLibrary();
   std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);

@@ -31,6 +31,9 @@ class CarrierImage {
   int Channels() const;
   // The format the image was loaded from.
   ImageFormat Format() const;
+  // How many leading samples survive writing in `format` and reloading: all
+  // for PNG; for BMP the first three channels (a fourth, alpha, is dropped).
+  uint64_t SamplesKeptAs(ImageFormat format) const;
 
   // Writes the image as a 24-bit BMP or an 8-bit PNG whose colour type
   // follows the channel count. False when writing failed.

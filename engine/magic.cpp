@@ -54,7 +54,7 @@ int32_t Magic::Capacity() {
   return CapacityForSamples(image.SampleCount());
 }
 
-uint64_t Magic::WriteStream(const std::string& message, CarrierImage& image) const {
+void Magic::WriteStream(const std::string& message, CarrierImage& image) const {
   const uint64_t length = message.size();
   const std::size_t size = static_cast<std::size_t>(PaddedPlaintextSize(length));
   SecretBuffer plaintext(size);
@@ -77,7 +77,6 @@ uint64_t Magic::WriteStream(const std::string& message, CarrierImage& image) con
   for (std::size_t j = 0; j < size; ++j) {
     samples.WriteHiddenByte(kHeaderBytes + j, ciphertext[j]);
   }
-  return 8 * (kHeaderBytes + uint64_t{size});
 }
 
 StatusCode Magic::Embed(const std::string& message) { return EmbedInto(message, path_, std::nullopt); }
@@ -88,11 +87,13 @@ StatusCode Magic::EmbedInto(const std::string& message, const std::string& outpu
   if (!image.Load(path_)) return StatusLoadFailed;
   if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
 
-  const uint64_t occupied = WriteStream(message, image);
   // A carrier is written back in the format it came in, whatever its name:
   // anything else could silently lose the stream.
   const ImageFormat outputFormat = format.value_or(image.Format());
-  if (outputFormat == ImageFormat::Bmp && occupied > 3 * image.PlaneSize()) return StatusTooLong;
+  const uint64_t streamSamples = 8 * (kHeaderBytes + PaddedPlaintextSize(message.size()));
+  if (streamSamples > image.SamplesKeptAs(outputFormat)) return StatusTooLong;
+
+  WriteStream(message, image);
 
   const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
   return saved ? StatusOk : StatusSaveFailed;

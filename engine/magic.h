@@ -33,8 +33,7 @@ class Magic : public ImpExp {
 
  private:
   // Writes marker, length and ciphertext of `message` into the image's samples.
-  // Returns the number of samples the stream occupies.
-  uint64_t WriteStream(const std::string& message, CarrierImage& image) const;
+  void WriteStream(const std::string& message, CarrierImage& image) const;
 
   std::string path_;
   TwofishTables tables_;

@@ -126,8 +126,12 @@ void Frame::UpdateCapacity() {
     engine = lumenkeep::CreateEngine(*path, "");
     capacity = engine->Capacity();
   }
+  ShowCapacity(*engine, capacity);
+}
+
+void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {
   if (capacity < 0) {
-    ShowError(CapacityFailureText(*engine, capacity));
+    ShowError(CapacityFailureText(engine, capacity));
   } else {
     sizeBar->SetMax(capacity);
   }
@@ -215,11 +219,7 @@ void Frame::Decrypt() {
     wxBusyCursor busy;
     capacity = engine->Capacity();
   }
-  if (capacity < 0) {
-    ShowError(CapacityFailureText(*engine, capacity));
-  } else {
-    sizeBar->SetMax(capacity);
-  }
+  ShowCapacity(*engine, capacity);
   sizeBar->SetValue(static_cast<int>(engine->Message().size()));
   messageText->ChangeValue(messageBuffer);
 

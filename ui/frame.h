@@ -2,7 +2,13 @@
 // the characters-left counter and the commands Encrypt, Decrypt and Close.
 #pragma once
 
+#include <cstdint>
+
 #include <wx/frame.h>
+
+namespace lumenkeep {
+class ImpExp;
+}
 
 class BarSize;
 class wxButton;
@@ -54,11 +60,14 @@ class Frame : public wxFrame {
   void OnButton(wxCommandEvent& event);
   void OnMessageChanged(wxCommandEvent& event);
   void ChooseImage();
+  // A capacity becomes the counter's maximum, or an error box when negative.
+  void ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity);
 
   void OnKeysClicked(wxCommandEvent& event);
   void OnListItem(wxListEvent& event);
   void OnListRightDown(wxMouseEvent& event);
   void OnKeyMenu(wxCommandEvent& event);
+  void PopupKeyMenu(long row);
   void CopyValueToClipboard(long row);
   void EditValue(long row);
   void AddKey();

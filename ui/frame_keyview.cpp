@@ -2,6 +2,7 @@
 // message as its plain text form.
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -74,9 +75,7 @@ void Frame::OnListItem(wxListEvent& event) {
   } else if (type == wxEVT_LIST_ITEM_ACTIVATED) {
     EditValue(event.GetIndex());
   } else if (type == wxEVT_LIST_ITEM_RIGHT_CLICK) {
-    wxMenu* menu = CreateKeyMenu(event.GetIndex());
-    PopupMenu(menu);
-    delete menu;
+    PopupKeyMenu(event.GetIndex());
   }
 }
 
@@ -101,9 +100,12 @@ void Frame::OnListRightDown(wxMouseEvent& event) {
     event.Skip();
     return;
   }
-  wxMenu* menu = CreateKeyMenu(-1);
-  PopupMenu(menu);
-  delete menu;
+  PopupKeyMenu(-1);
+}
+
+void Frame::PopupKeyMenu(long row) {
+  std::unique_ptr<wxMenu> menu(CreateKeyMenu(row));
+  PopupMenu(menu.get());
 }
 
 wxMenu* Frame::CreateKeyMenu(long row) {

@@ -43,7 +43,7 @@ class ExpectPasswordDialog : public wxExpectModalBase<DialogPW, ExpectPasswordDi
 };
 
 inline ExpectPrompt ExpectDecryptPassword(const wxString& password) {
-  return ExpectPrompt("Enter password", "Decrypt", password);
+  return ExpectPrompt("Decrypt", password);
 }
 
 class FrameTest : public ::testing::Test {

@@ -102,7 +102,7 @@ TEST_F(FrameTest, CancelAndEmptyAnswersDoNothing) {
   const auto before = ReadFileBytes(path);
   frame_->MessageText()->SetValue("text");
   wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", /*cancel=*/true));
-  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectPrompt("Enter password", "Decrypt", "", /*cancel=*/true));
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectPrompt("Decrypt", "", /*cancel=*/true));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword(""));
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(frame_->MessageText()->GetValue(), "text");

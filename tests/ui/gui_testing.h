@@ -74,12 +74,13 @@ class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessage
 
 inline ExpectMessageBox ExpectError(const wxString& text) { return ExpectMessageBox(text, "Error", wxICON_ERROR); }
 
-// A text or password prompt with the given message and caption, answered
-// with `answer` and OK, or cancelled when `cancel` is set.
+// A text or password prompt with the given caption (the toolkit offers no
+// way to read its message back), answered with `answer` and OK, or
+// cancelled when `cancel` is set.
 class ExpectPrompt : public wxExpectModalBase<wxTextEntryDialog, ExpectPrompt> {
  public:
-  ExpectPrompt(const wxString& message, const wxString& caption, const wxString& answer, bool cancel = false)
-      : message_(message), caption_(caption), answer_(answer), cancel_(cancel) {}
+  ExpectPrompt(const wxString& caption, const wxString& answer, bool cancel = false)
+      : caption_(caption), answer_(answer), cancel_(cancel) {}
 
   // What the prompt offered as its default text.
   mutable wxString offered;
@@ -98,7 +99,7 @@ class ExpectPrompt : public wxExpectModalBase<wxTextEntryDialog, ExpectPrompt> {
   wxString GetDefaultDescription() const override { return "prompt \"" + caption_ + "\""; }
 
  private:
-  wxString message_, caption_, answer_;
+  wxString caption_, answer_;
   bool cancel_;
 };
 

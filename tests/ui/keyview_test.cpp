@@ -100,20 +100,20 @@ TEST_F(KeyViewTest, DecryptOpensKeyViewForKeyListsAndTextViewOtherwise) {
 TEST_F(KeyViewTest, AddEditRemoveKeepTheStoredTextAndCounterCurrent) {
   DecryptWith("keys:\ncolour\nblue\n");
 
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("Enter key", "New Key", "size"));
+  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "size"));
   EXPECT_EQ(Rows().back(), std::make_pair(wxString("size"), wxString("")));
   // A new key is part of the stored text at once.
   EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\ncolour\nblue\nsize\n\n");
   EXPECT_EQ(frame_->SizeBar()->GetValue(), 24);
 
-  const ExpectPrompt edit("Enter new value", "Edit Key", "large");
+  const ExpectPrompt edit("Edit Key", "large");
   wxTEST_DIALOG(ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1), edit);
   EXPECT_EQ(edit.offered, "");
   EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\ncolour\nblue\nsize\nlarge\n");
   EXPECT_EQ(frame_->SizeBar()->GetValue(), 29);
 
   // An empty answer changes nothing.
-  const ExpectPrompt emptied("Enter new value", "Edit Key", "");
+  const ExpectPrompt emptied("Edit Key", "");
   wxTEST_DIALOG(ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0), emptied);
   EXPECT_EQ(emptied.offered, "blue");
   EXPECT_EQ(Rows().front().second, "blue");
@@ -131,12 +131,12 @@ TEST_F(KeyViewTest, AddEditRemoveKeepTheStoredTextAndCounterCurrent) {
 
 TEST_F(KeyViewTest, AddedKeySurvivesSwitchingViews) {
   Click(frame_->KeysCheck());
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("Enter key", "New Key", "pin"));
+  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "pin"));
   Click(frame_->KeysCheck());
   Click(frame_->KeysCheck());
   EXPECT_EQ(Rows(), (std::vector<std::pair<wxString, wxString>>{{"pin", ""}}));
   // A cancelled prompt adds nothing.
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("Enter key", "New Key", "", /*cancel=*/true));
+  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "", /*cancel=*/true));
   EXPECT_EQ(Rows().size(), 1u);
 }
 
