@@ -22,8 +22,13 @@ int Fail(const std::string& message) {
   return kExitUsage;
 }
 
-int EngineFailure(const Magic& engine, StatusCode status) {
+// The engine's own text first, then, for an image it could not load, which
+// file and why.
+int EngineFailure(const Magic& engine, StatusCode status, const std::string& image) {
   std::cerr << engine.StatusText(status) << "\n";
+  if (status == StatusLoadFailed && !engine.LoadProblem().empty()) {
+    std::cerr << image << ": " << engine.LoadProblem() << "\n";
+  }
   return ExitCodeForStatus(status);
 }
 
@@ -52,7 +57,7 @@ bool ReadMessage(const std::optional<std::string>& file, std::string* message) {
 int Capacity(const Options& options) {
   Magic engine(options.image, "");
   const int32_t capacity = engine.Capacity();
-  if (capacity == StatusLoadFailed) return EngineFailure(engine, capacity);
+  if (capacity == StatusLoadFailed) return EngineFailure(engine, capacity, options.image);
   std::cout << capacity << "\n";
   if (capacity < 0) std::cerr << "Image is too small to hold a message\n";
   return kExitOk;
@@ -77,7 +82,7 @@ int Hide(const Options& options) {
   Magic engine(options.image, *password);
   const StatusCode status = options.output ? engine.EmbedInto(message, *options.output, outputFormat)
                                            : engine.Embed(message);
-  if (status != StatusOk) return EngineFailure(engine, status);
+  if (status != StatusOk) return EngineFailure(engine, status, options.image);
   return kExitOk;
 }
 
@@ -89,7 +94,7 @@ int Reveal(const Options& options) {
 
   Magic engine(options.image, *password);
   const StatusCode status = engine.Extract();
-  if (status != StatusOk) return EngineFailure(engine, status);
+  if (status != StatusOk) return EngineFailure(engine, status, options.image);
   const std::string& message = engine.Message();
   if (options.output) {
     const bool written = ReplaceFile(*options.output, [&](std::FILE* f) {

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace lumenkeep {
 
 struct CarrierImage::Pixels {
@@ -30,18 +32,39 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// Why a file could not be opened, in the user's words.
+std::string OpenProblem(int error) {
+  switch (error) {
+    case ENOENT: return "no such file";
+    case ENOTDIR: return "no such file";
+    case EACCES: case EPERM: return "permission denied";
+    case ENAMETOOLONG: return "file name is too long";
+    case ELOOP: return "too many symbolic links";
+    default: return "cannot open file";
+  }
+}
+
 // Opens a regular file for reading; FIFOs, devices and folders are refused so
 // that loading can neither block nor read without end.
-FileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
+FileHandle OpenRegularFile(const std::string& path, uint64_t* size, std::string* problem) {
+  if (path.empty()) {
+    *problem = "no file name given";
+    return nullptr;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    *problem = OpenProblem(errno);
+    return nullptr;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *problem = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
     ::close(fd);
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "rb");
   if (file == nullptr) {
+    *problem = "cannot open file";
     ::close(fd);
     return nullptr;
   }
@@ -60,11 +83,12 @@ CarrierImage::~CarrierImage() = default;
 bool CarrierImage::Load(const std::string& path) {
   QuietImageLibrary();
   pixels_->image.assign();
+  loadProblem_.clear();
   uint64_t size = 0;
-  FileHandle file = OpenRegularFile(path, &size);
+  FileHandle file = OpenRegularFile(path, &size, &loadProblem_);
   if (!file) return false;
   // The content decides; an extension that disagrees with it changes nothing.
-  const std::optional<ImageFormat> format = ProbeImageFile(file.get(), size);
+  const std::optional<ImageFormat> format = ProbeImageFile(file.get(), size, &loadProblem_);
   if (!format) return false;
   std::rewind(file.get());
   try {
@@ -76,9 +100,11 @@ bool CarrierImage::Load(const std::string& path) {
     }
   } catch (const cimg_library::CImgException&) {
     pixels_->image.assign();
+    loadProblem_ = "image data is damaged";
     return false;
   } catch (const std::bad_alloc&) {
     pixels_->image.assign();
+    loadProblem_ = "not enough memory";
     return false;
   }
   format_ = *format;

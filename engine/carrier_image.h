@@ -21,8 +21,10 @@ class CarrierImage {
 
   // Loads a BMP or PNG file. Only the library's own BMP reader and its libpng
   // reader are used; nothing else runs, whatever the name says. False when
-  // the file is missing, not a regular file, of another format, or damaged.
+  // the file is missing, not a regular file, of another format, or damaged;
+  // LoadProblem() then says which, in words for the user.
   bool Load(const std::string& path);
+  const std::string& LoadProblem() const { return loadProblem_; }
 
   uint8_t* Samples();
   uint64_t SampleCount() const;
@@ -43,6 +45,7 @@ class CarrierImage {
   struct Pixels;
   std::unique_ptr<Pixels> pixels_;
   ImageFormat format_ = ImageFormat::Png;
+  std::string loadProblem_;
 };
 
 }  // namespace lumenkeep

@@ -29,10 +29,16 @@ bool ReadAt(std::FILE* file, uint64_t offset, uint8_t* out, std::size_t n) {
   return std::fread(out, 1, n, file) == n;
 }
 
+constexpr char kTruncated[] = "file is truncated";
+constexpr char kTooLarge[] = "image is too large";
+constexpr char kDamagedPng[] = "PNG file is damaged";
+constexpr char kNotAnImage[] = "not a BMP or PNG file";
+
 // The BMP decoder reads a 40-byte info header and uncompressed pixel rows.
-bool PlausibleBmp(std::FILE* file, uint64_t size) {
+// Returns why the file cannot be read, or nullptr when it can.
+const char* BmpProblem(std::FILE* file, uint64_t size) {
   uint8_t h[54];
-  if (size < sizeof h || !ReadAt(file, 0, h, sizeof h)) return false;
+  if (size < sizeof h || !ReadAt(file, 0, h, sizeof h)) return kTruncated;
   const uint32_t offset = Le32(h + 0x0A);
   const uint32_t headerSize = Le32(h + 0x0E);
   const int32_t width = static_cast<int32_t>(Le32(h + 0x12));
@@ -41,29 +47,32 @@ bool PlausibleBmp(std::FILE* file, uint64_t size) {
   const uint32_t compression = Le32(h + 0x1E);
   uint32_t colours = Le32(h + 0x2E);
 
-  if (headerSize < 40 || headerSize > size) return false;
-  if (width <= 0 || height == 0 || height == INT32_MIN) return false;
+  if (headerSize < 40) return "BMP header is not supported";
+  if (headerSize > size) return kTruncated;
+  if (width <= 0 || height == 0 || height == INT32_MIN) return "BMP has no valid size";
   switch (bitsPerPixel) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    default: return "BMP bit depth is not supported";
   }
   // 0: plain rows; 3: plain rows with channel masks. Run-length data is not read.
-  if (compression != 0 && compression != 3) return false;
+  if (compression == 1 || compression == 2) return "compressed BMP is not supported";
+  if (compression != 0 && compression != 3) return "BMP compression is not supported";
   if (bitsPerPixel < 16) {
     if (colours == 0) colours = 1u << bitsPerPixel;
-    if (colours > 256) return false;
+    if (colours > 256) return "BMP colour table is damaged";
   } else {
     colours = 0;
   }
 
   const uint64_t rows = static_cast<uint64_t>(height < 0 ? -int64_t{height} : int64_t{height});
   const uint64_t columns = static_cast<uint64_t>(width);
-  if (columns * rows > kMaxPixels) return false;
+  if (columns * rows > kMaxPixels) return kTooLarge;
   const uint64_t rowBytes = (columns * bitsPerPixel + 7) / 8;
   const uint64_t stride = (rowBytes + 3) / 4 * 4;
   const uint64_t dataStart =
       std::max<uint64_t>(offset, uint64_t{14} + headerSize + uint64_t{4} * colours);
-  return dataStart + stride * rows <= size;
+  if (dataStart + stride * rows > size) return kTruncated;
+  return nullptr;
 }
 
 int PngChannels(uint8_t colourType) {
@@ -97,41 +106,42 @@ bool ChunkCrcMatches(std::FILE* file, uint64_t at, uint64_t length) {
 
 // Walks the chunk list: IHDR first, every chunk inside the file and intact,
 // an IEND at the end, and no more pixel data claimed than the IDAT chunks can
-// inflate to.
-bool PlausiblePng(std::FILE* file, uint64_t size) {
+// inflate to. Returns why the file cannot be read, or nullptr when it can.
+const char* PngProblem(std::FILE* file, uint64_t size) {
   uint64_t at = sizeof kPngSignature;
   uint8_t head[8];
   uint8_t ihdr[13];
-  if (!ReadAt(file, at, head, 8) || Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) {
-    return false;
-  }
-  if (!ReadAt(file, at + 8, ihdr, sizeof ihdr)) return false;
+  if (!ReadAt(file, at, head, 8)) return kTruncated;
+  if (Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) return kDamagedPng;
+  if (!ReadAt(file, at + 8, ihdr, sizeof ihdr)) return kTruncated;
   const uint32_t width = Be32(ihdr);
   const uint32_t height = Be32(ihdr + 4);
   const uint8_t bitDepth = ihdr[8];
   const int channels = PngChannels(ihdr[9]);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
-  if (uint64_t{width} * height > kMaxPixels) return false;
+  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return kDamagedPng;
+  if (uint64_t{width} * height > kMaxPixels) return kTooLarge;
   if (channels == 0 || (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16)) {
-    return false;
+    return kDamagedPng;
   }
 
   uint64_t compressed = 0;
   bool sawEnd = false;
   while (!sawEnd) {
-    if (!ReadAt(file, at, head, 8)) return false;
+    if (!ReadAt(file, at, head, 8)) return kTruncated;
     const uint64_t length = Be32(head);
-    if (length > 0x7FFFFFFFu || at + 12 + length > size) return false;
-    if (!ChunkCrcMatches(file, at, length)) return false;
+    if (length > 0x7FFFFFFFu) return kDamagedPng;
+    if (at + 12 + length > size) return kTruncated;
+    if (!ChunkCrcMatches(file, at, length)) return kDamagedPng;
     if (std::memcmp(head + 4, "IDAT", 4) == 0) compressed += length;
     if (std::memcmp(head + 4, "IEND", 4) == 0) sawEnd = true;
     at += 12 + length;
   }
-  if (compressed == 0) return false;
+  if (compressed == 0) return kDamagedPng;
 
   const uint64_t rowBytes = (uint64_t{width} * channels * bitDepth + 7) / 8;
   const uint64_t pixelBytes = rowBytes * height;
-  return pixelBytes <= kDeflateMaxRatio * compressed + 1024;
+  if (pixelBytes > kDeflateMaxRatio * compressed + 1024) return kDamagedPng;
+  return nullptr;
 }
 
 }  // namespace
@@ -148,18 +158,26 @@ std::optional<ImageFormat> FormatFromExtension(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<ImageFormat> ProbeImageFile(std::FILE* file, uint64_t size) {
+std::optional<ImageFormat> ProbeImageFile(std::FILE* file, uint64_t size, std::string* problem) {
   uint8_t signature[8];
-  if (size < sizeof signature || !ReadAt(file, 0, signature, sizeof signature)) return std::nullopt;
+  if (size < sizeof signature || !ReadAt(file, 0, signature, sizeof signature)) {
+    *problem = kNotAnImage;
+    return std::nullopt;
+  }
+  std::optional<ImageFormat> format;
+  const char* why = kNotAnImage;
   if (std::memcmp(signature, kPngSignature, sizeof kPngSignature) == 0) {
-    if (PlausiblePng(file, size)) return ImageFormat::Png;
+    format = ImageFormat::Png;
+    why = PngProblem(file, size);
+  } else if (signature[0] == 'B' && signature[1] == 'M') {
+    format = ImageFormat::Bmp;
+    why = BmpProblem(file, size);
+  }
+  if (why != nullptr) {
+    *problem = why;
     return std::nullopt;
   }
-  if (signature[0] == 'B' && signature[1] == 'M') {
-    if (PlausibleBmp(file, size)) return ImageFormat::Bmp;
-    return std::nullopt;
-  }
-  return std::nullopt;
+  return format;
 }
 
 }  // namespace lumenkeep

@@ -21,8 +21,9 @@ std::optional<ImageFormat> FormatFromExtension(const std::string& path);
 
 // Reads the header of the open regular file `file` of `size` bytes and returns
 // its format when it is a BMP or PNG whose header is consistent with the file:
-// supported pixel format, sane dimensions, pixel data present. Leaves the file
-// position unspecified.
-std::optional<ImageFormat> ProbeImageFile(std::FILE* file, uint64_t size);
+// supported pixel format, sane dimensions, pixel data present. Otherwise sets
+// `problem` to why not, in words for the user ("file is truncated"). Leaves
+// the file position unspecified.
+std::optional<ImageFormat> ProbeImageFile(std::FILE* file, uint64_t size, std::string* problem);
 
 }  // namespace lumenkeep

@@ -30,6 +30,11 @@ class ImpExp {
   // The longest message in bytes the image can take, -1 if it cannot be
   // loaded, -2 if it is too small for any message.
   virtual int32_t Capacity() = 0;
+
+  // Why the last operation that returned -1 could not load the image, in
+  // words the user can act on ("no such file", "not a BMP or PNG file");
+  // empty when the last load succeeded.
+  virtual std::string LoadProblem() const = 0;
 };
 
 // Builds an engine: runs the cipher's self-checks, derives the key from the

@@ -48,9 +48,17 @@ std::string Magic::StatusText(StatusCode code) const { return StatusTextOf(code)
 
 const std::string& Magic::Message() const { return message_; }
 
+std::string Magic::LoadProblem() const { return loadProblem_; }
+
+bool Magic::LoadImage(CarrierImage& image) {
+  const bool loaded = image.Load(path_);
+  loadProblem_ = image.LoadProblem();
+  return loaded;
+}
+
 int32_t Magic::Capacity() {
   CarrierImage image;
-  if (!image.Load(path_)) return StatusLoadFailed;
+  if (!LoadImage(image)) return StatusLoadFailed;
   return CapacityForSamples(image.SampleCount());
 }
 
@@ -84,7 +92,7 @@ StatusCode Magic::Embed(const std::string& message) { return EmbedInto(message, 
 StatusCode Magic::EmbedInto(const std::string& message, const std::string& outputPath,
                             std::optional<ImageFormat> format) {
   CarrierImage image;
-  if (!image.Load(path_)) return StatusLoadFailed;
+  if (!LoadImage(image)) return StatusLoadFailed;
   if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
 
   // A carrier is written back in the format it came in, whatever its name:
@@ -101,7 +109,11 @@ StatusCode Magic::EmbedInto(const std::string& message, const std::string& outpu
 
 StatusCode Magic::Extract() {
   CarrierImage image;
-  if (!image.Load(path_) || image.SampleCount() == 0) return StatusLoadFailed;
+  if (!LoadImage(image)) return StatusLoadFailed;
+  if (image.SampleCount() == 0) {
+    loadProblem_ = "image is empty";
+    return StatusLoadFailed;
+  }
   const int32_t capacity = CapacityForSamples(image.SampleCount());
 
   const SampleView samples(image.Samples(), image.SampleCount());

@@ -24,6 +24,7 @@ class Magic : public ImpExp {
   std::string StatusText(StatusCode code) const override;
   const std::string& Message() const override;
   int32_t Capacity() override;
+  std::string LoadProblem() const override;
 
   // Like Embed, but writes the carrier to `outputPath` in `format` and leaves
   // the image file itself alone. Refuses with -3 when the output format cannot
@@ -34,11 +35,14 @@ class Magic : public ImpExp {
  private:
   // Writes marker, length and ciphertext of `message` into the image's samples.
   void WriteStream(const std::string& message, CarrierImage& image) const;
+  // Loads the engine's image, remembering why when it fails.
+  bool LoadImage(CarrierImage& image);
 
   std::string path_;
   TwofishTables tables_;
   TwofishSchedule schedule_;
   std::string message_;
+  std::string loadProblem_;
 };
 
 }  // namespace lumenkeep

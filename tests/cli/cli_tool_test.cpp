@@ -106,9 +106,10 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
     std::vector<std::string> args;
     std::string input;
     int exitCode;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {"load failed", {"reveal", dir_.File("missing.png")}, "", 3, "Failed to load image"},
+      {"load failed", {"reveal", dir_.File("missing.png")}, "", 3,
+       "Failed to load image\n" + dir_.File("missing.png") + ": no such file"},
       {"no marker", {"reveal", fresh}, "", 4, "No marker found. Are you sure there's a hidden message?"},
       {"too long", {"hide", image_}, std::string(static_cast<std::size_t>(capacity) + 1, 'x'), 5,
        "Message exceeds file limit"},
@@ -118,7 +119,7 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
   for (const auto& c : cases) {
     const CommandResult r = Cli(c.args, c.input, {"LUMENKEEP_PASSWORD=right"});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(r.err, std::string(c.text) + "\n") << c.what;
+    EXPECT_EQ(r.err, c.text + "\n") << c.what;
     EXPECT_TRUE(r.out.empty()) << c.what;
   }
 }

@@ -101,44 +101,76 @@ TEST_F(EngineFilesTest, HostileFilesAreRefusedWithoutCrashOrHang) {
     for (std::size_t i = 0; i < bytes.size(); ++i) v[at + i] = bytes[i];
     return v;
   };
+  constexpr char kTruncated[] = "file is truncated";
+  constexpr char kDamagedPng[] = "PNG file is damaged";
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* problem;  // what the user is told beside "Failed to load image"
   } cases[] = {
-      {"empty.png", {}},
-      {"signature-only.png", std::vector<uint8_t>(png.begin(), png.begin() + 8)},
-      {"truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2))},
-      {"no-end.png", std::vector<uint8_t>(png.begin(), png.end() - 12)},
+      {"empty.png", {}, "not a BMP or PNG file"},
+      {"signature-only.png", std::vector<uint8_t>(png.begin(), png.begin() + 8), kTruncated},
+      {"truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+       kTruncated},
+      {"no-end.png", std::vector<uint8_t>(png.begin(), png.end() - 12), kTruncated},
       // IHDR claiming 60000 x 60000 in a file of a few kilobytes.
-      {"huge-claim.png", withBytes(png, 16, {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60})},
-      {"zero-width.png", withBytes(png, 16, {0, 0, 0, 0})},
-      {"truncated.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + static_cast<long>(bmp.size() / 2))},
-      {"header-only.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 54)},
-      {"huge-claim.bmp", withBytes(bmp, 0x12, {0x60, 0xEA, 0, 0, 0x60, 0xEA, 0, 0})},
-      {"negative-width.bmp", withBytes(bmp, 0x12, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"odd-depth.bmp", withBytes(bmp, 0x1C, {7, 0})},
-      {"huge-palette.bmp", withBytes(withBytes(bmp, 0x1C, {8, 0}), 0x2E, {0xFF, 0xFF, 0xFF, 0x7F})},
-      {"core-header.bmp", withBytes(bmp, 0x0E, {12, 0, 0, 0})},
-      {"random.bmp", {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"huge-claim.png", withBytes(png, 16, {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60}), "image is too large"},
+      {"zero-width.png", withBytes(png, 16, {0, 0, 0, 0}), kDamagedPng},
+      {"truncated.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + static_cast<long>(bmp.size() / 2)),
+       kTruncated},
+      {"header-only.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 54), kTruncated},
+      {"huge-claim.bmp", withBytes(bmp, 0x12, {0x60, 0xEA, 0, 0, 0x60, 0xEA, 0, 0}), "image is too large"},
+      {"negative-width.bmp", withBytes(bmp, 0x12, {0xFF, 0xFF, 0xFF, 0xFF}), "BMP has no valid size"},
+      {"odd-depth.bmp", withBytes(bmp, 0x1C, {7, 0}), "BMP bit depth is not supported"},
+      {"run-length.bmp", withBytes(withBytes(bmp, 0x1C, {8, 0}), 0x1E, {1, 0, 0, 0}),
+       "compressed BMP is not supported"},
+      {"huge-palette.bmp", withBytes(withBytes(bmp, 0x1C, {8, 0}), 0x2E, {0xFF, 0xFF, 0xFF, 0x7F}),
+       "BMP colour table is damaged"},
+      {"core-header.bmp", withBytes(bmp, 0x0E, {12, 0, 0, 0}), "BMP header is not supported"},
+      {"random.bmp", {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kTruncated},
+      {"text.png", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a BMP or PNG file"},
   };
   for (const auto& c : cases) {
     const std::string path = dir_.File(c.name);
     testing::WriteFileBytes(path, c.bytes);
     auto engine = CreateEngine(path, "pw");
     EXPECT_EQ(engine->Capacity(), StatusLoadFailed) << c.name;
+    EXPECT_EQ(engine->LoadProblem(), c.problem) << c.name;
     EXPECT_EQ(engine->Extract(), StatusLoadFailed) << c.name;
+    EXPECT_EQ(engine->LoadProblem(), c.problem) << c.name;
     EXPECT_EQ(engine->Embed("m"), StatusLoadFailed) << c.name;
+    EXPECT_EQ(engine->LoadProblem(), c.problem) << c.name;
     EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.name;
   }
+}
+
+TEST_F(EngineFilesTest, LoadProblemNamesMissingFilesAndClearsOnSuccess) {
+  auto engine = CreateEngine(dir_.File("missing.png"), "");
+  EXPECT_EQ(engine->LoadProblem(), "");
+  EXPECT_EQ(engine->Capacity(), StatusLoadFailed);
+  EXPECT_EQ(engine->LoadProblem(), "no such file");
+  EXPECT_EQ(CreateEngine("", "")->Capacity(), StatusLoadFailed);
+
+  const std::string path = MakePng("good.png");
+  auto good = CreateEngine(path, "pw");
+  ASSERT_EQ(good->Embed("m"), StatusOk);
+  EXPECT_EQ(good->LoadProblem(), "");
+  ASSERT_EQ(::rename(path.c_str(), dir_.File("moved.png").c_str()), 0);
+  EXPECT_EQ(good->Extract(), StatusLoadFailed);
+  EXPECT_EQ(good->LoadProblem(), "no such file");
 }
 
 TEST_F(EngineFilesTest, FoldersAndPipesAreNotImages) {
   const std::string folder = dir_.File("folder.png");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  EXPECT_EQ(CreateEngine(folder, "")->Capacity(), StatusLoadFailed);
+  auto onFolder = CreateEngine(folder, "");
+  EXPECT_EQ(onFolder->Capacity(), StatusLoadFailed);
+  EXPECT_EQ(onFolder->LoadProblem(), "is a folder");
   const std::string fifo = dir_.File("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(CreateEngine(fifo, "")->Capacity(), StatusLoadFailed);  // must not block
+  auto onFifo = CreateEngine(fifo, "");
+  EXPECT_EQ(onFifo->Capacity(), StatusLoadFailed);  // must not block
+  EXPECT_EQ(onFifo->LoadProblem(), "not a regular file");
   EXPECT_EQ(CreateEngine(fifo, "")->Embed("m"), StatusLoadFailed);
 }
 
