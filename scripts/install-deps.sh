@@ -8,7 +8,10 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev cimg-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev nettle-dev libssl-dev libcrypto++-dev
-  xvfb xauth time
+  libsodium-dev
+  xvfb xauth time openbox xdotool
+  imagemagick python3-pil attr acl
+  desktop-file-utils appstream lintian
   clang libclang-rt-14-dev
 )
 
@@ -30,5 +33,7 @@ else
 fi
 echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt run (a second checkout installing at the same time) holds the
+# lock for a while; wait for it rather than fail.
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
