@@ -13,6 +13,7 @@
 #include "engine/file_replace.h"
 #include "engine/image_format.h"
 #include "engine/magic.h"
+#include "lumenkeep/version.h"
 
 namespace lumenkeep::cli {
 namespace {
@@ -120,6 +121,7 @@ int RunCli(const std::vector<std::string>& args) {
   const Options& options = *parsed.options;
   switch (options.command) {
     case Command::Help: std::cout << kUsage; return kExitOk;
+    case Command::Version: std::cout << "lumenkeep-cli " << kVersion << "\n"; return kExitOk;
     case Command::Capacity: return Capacity(options);
     case Command::Hide: return Hide(options);
     case Command::Reveal: return Reveal(options);

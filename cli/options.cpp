@@ -8,6 +8,7 @@ const char kUsage[] =
     "  lumenkeep-cli hide IMAGE [--message-file FILE] [--password-file FILE] [--output OUT]\n"
     "  lumenkeep-cli reveal IMAGE [--password-file FILE] [--output FILE]\n"
     "  lumenkeep-cli --help\n"
+    "  lumenkeep-cli --version\n"
     "\n"
     "Hides a password-protected message in a BMP or PNG image and reads it back.\n"
     "\n"
@@ -59,6 +60,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   ParseResult result;
   if (args.empty()) {
     result.error = "no command given";
+    return result;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    Options version;
+    version.command = Command::Version;
+    result.options = version;
     return result;
   }
   for (const std::string& a : args) {

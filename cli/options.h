@@ -7,7 +7,7 @@
 
 namespace lumenkeep::cli {
 
-enum class Command { Help, Capacity, Hide, Reveal };
+enum class Command { Help, Version, Capacity, Hide, Reveal };
 
 struct Options {
   Command command = Command::Help;

@@ -1,15 +1,25 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "lumenkeep/version.h"
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"
 
 int main(int argc, char** argv) {
+  // Answered before the toolkit starts, so that it works without a display.
+  // Only as the single argument: anything else is an image path, and a file
+  // really named so can still be opened as ./--version.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("lumenkeep %s\n", lumenkeep::kVersion);
+    return 0;
+  }
+
   std::setlocale(LC_ALL, "");
   // A file size limit must show up as a failed save, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -160,6 +160,15 @@ TEST_F(CliTool, HelpDescribesCommandsPasswordAndExitCodes) {
   }
 }
 
+TEST_F(CliTool, VersionIsOneLineOnStandardOutput) {
+  const CommandResult r = Cli({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "lumenkeep-cli " LUMENKEEP_PROJECT_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+  // Only on its own: beside a command it is a wrong option like any other.
+  EXPECT_EQ(Cli({"capacity", image_, "--version"}).exitCode, 1);
+}
+
 TEST_F(CliTool, PasswordIsNeverPrinted) {
   const std::string password = "very-distinctive-password";
   for (const auto& args : std::vector<std::vector<std::string>>{{"hide", image_}, {"reveal", image_}}) {

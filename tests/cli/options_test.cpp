@@ -23,6 +23,10 @@ TEST(ParseArguments, AcceptsEachCommandWithItsOptions) {
   ASSERT_TRUE(capacity.options) << capacity.error;
   EXPECT_EQ(capacity.options->image, "-odd name.png");
 
+  auto version = ParseArguments({"--version"});
+  ASSERT_TRUE(version.options) << version.error;
+  EXPECT_EQ(version.options->command, Command::Version);
+
   auto help = ParseArguments({"hide", "--help"});
   ASSERT_TRUE(help.options);
   EXPECT_EQ(help.options->command, Command::Help);
@@ -39,6 +43,8 @@ TEST(ParseArguments, RefusesWrongUsageWithAReason) {
       {"hide", "a.png", "--output", "x.png", "--output", "y.png"},
       {"reveal", "a.png", "--message-file", "m"},
       {"capacity", "a.png", "--password-file", "p"},
+      {"--version", "a.png"},
+      {"reveal", "a.png", "--version"},
   };
   for (const auto& args : wrong) {
     const ParseResult r = ParseArguments(args);

@@ -51,6 +51,13 @@ TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
   EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 
+TEST(Program, AnswersVersionWithoutADisplay) {
+  const CommandResult r = RunCommand({LUMENKEEP_PATH, "--version"}, "", {"PATH=/usr/bin:/bin", "HOME=/tmp"}, true);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "lumenkeep " LUMENKEEP_PROJECT_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Program, SaysWhyAndFailsWhenThereIsNoDisplay) {
   const CommandResult r = RunCommand({LUMENKEEP_PATH}, "", {"PATH=/usr/bin:/bin", "HOME=/tmp"}, true);
   EXPECT_NE(r.exitCode, 0);
