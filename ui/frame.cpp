@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "engine/impexp.h"
+#include "ui/app_icon.h"
 #include "ui/barsize.h"
 #include "ui/dialogpw.h"
 #include "ui/key_list_text.h"
@@ -44,6 +45,7 @@ std::optional<std::string> BytesOrComplain(const wxString& text, const wxString&
 }  // namespace
 
 Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, "Lumenkeep") {
+  SetIcons(AppIcons());
   panel = new wxPanel(this);
   wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
   frameSizer->Add(panel, 1, wxEXPAND);

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
@@ -47,7 +50,14 @@ TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
     window = x11.FindWindow("Lumenkeep");
   }
   EXPECT_NE(window, 0u) << "no window titled Lumenkeep appeared";
-  if (window != 0) x11.RequestClose(window);
+  if (window != 0) {
+    // The window manager gets the program's own icon in every drawn size.
+    const std::vector<std::pair<int, int>> icons = x11.IconSizes(window);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(size, size)), icons.end()) << size;
+    }
+    x11.RequestClose(window);
+  }
   EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 

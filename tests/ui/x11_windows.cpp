@@ -1,5 +1,6 @@
 #include "tests/ui/x11_windows.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -59,6 +60,30 @@ void X11Session::RequestClose(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+std::vector<std::pair<int, int>> X11Session::IconSizes(unsigned long window) {
+  Display* display = AsDisplay(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::pair<int, int>> sizes;
+  const int read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24,
+                                      False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
+  if (read != Success || data == nullptr) return sizes;
+  if (type == XA_CARDINAL && format == 32) {
+    // Format-32 properties arrive as longs: width, height, then the pixels.
+    const long* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i + 2 <= count;) {
+      const long width = values[i], height = values[i + 1];
+      if (width <= 0 || height <= 0) break;
+      sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+      i += 2 + static_cast<unsigned long>(width * height);
+    }
+  }
+  XFree(data);
+  return sizes;
 }
 
 }  // namespace lumenkeep::testing

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumenkeep::testing {
 
@@ -18,6 +20,9 @@ class X11Session {
   unsigned long FindWindow(const std::string& title);
   // Asks the window to close, as a window manager's close box does.
   void RequestClose(unsigned long window);
+  // Width and height of each icon the window offers the window manager
+  // (_NET_WM_ICON), in the order given.
+  std::vector<std::pair<int, int>> IconSizes(unsigned long window);
 
  private:
   void* display_;

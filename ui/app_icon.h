@@ -1,0 +1,8 @@
+// The application's icon in every size it was drawn in, for the window
+// manager's title bar, task switcher and panel.
+#pragma once
+
+#include <wx/iconbndl.h>
+
+// The icons compiled into the program, smallest first.
+wxIconBundle AppIcons();
