@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench install uninstall package clean
 
 all: build
 
@@ -57,6 +57,38 @@ fuzz: deps
 
 bench: build
 	$(BUILD_DIR)/bench/crypto_bench
+
+# Installs the programs, menu entry, icon, manuals and completion under
+# PREFIX (below DESTDIR when staging). Builds first if there is no build yet;
+# run `make build` as yourself before `sudo make install`, so that the build
+# folder stays yours. The list of installed files is kept for `make uninstall`.
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALLED_LIST = $(BUILD_DIR)/installed_files.txt
+install:
+	@test -f $(BUILD_DIR)/CMakeCache.txt || $(MAKE) build
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	@# The manifest leaves DESTDIR out; the list keeps where the files really are.
+	sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt >> $(INSTALLED_LIST)
+	sort -u -o $(INSTALLED_LIST) $(INSTALLED_LIST)
+	@# Written by root after `sudo make install`, it would block later installs by you.
+	rm -f $(BUILD_DIR)/install_manifest.txt
+
+uninstall:
+	@test -f $(INSTALLED_LIST) || { echo "Nothing installed from $(BUILD_DIR)."; exit 1; }
+	xargs -r -d '\n' rm -fv -- < $(INSTALLED_LIST)
+	sed -n 's|/doc/lumenkeep/copyright$$|/doc/lumenkeep|p' $(INSTALLED_LIST) | xargs -r rmdir --ignore-fail-on-non-empty
+	@# "Open with" caches still name the removed entry; refresh those that exist.
+	@sed -n 's|/[^/]*\.desktop$$||p' $(INSTALLED_LIST) | sort -u | while read -r dir; do \
+	  if [ -f "$$dir/mimeinfo.cache" ] && command -v update-desktop-database > /dev/null; then \
+	    update-desktop-database -q "$$dir"; fi; \
+	done
+	rm -f $(INSTALLED_LIST)
+
+# The Debian package: $(BUILD_DIR)/lumenkeep_<version>_<arch>.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

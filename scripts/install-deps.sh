@@ -11,7 +11,7 @@ packages=(
   libsodium-dev
   xvfb xauth time openbox xdotool
   imagemagick python3-pil attr acl
-  desktop-file-utils appstream lintian librsvg2-bin
+  desktop-file-utils appstream lintian librsvg2-bin man-db file
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# bash completion for lumenkeep-cli, in a plain bash without the
+# bash-completion package: each line typed so far, and what Tab offers.
+# Usage: completion_test.sh COMPLETION_FILE
+set -uo pipefail
+completion=$(realpath "$1")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+touch photo.png scan.BMP notes.txt 'holiday photo.png'
+mkdir albums
+
+# shellcheck source=/dev/null
+source "$completion"
+
+failed=0
+# expect "LINE TYPED SO FAR" "SORTED CANDIDATES, ONE SPACE-SEPARATED LINE"
+# (candidates with spaces are written with a '+' for the space)
+expect() {
+  local line=$1 wanted=$2
+  read -r -a COMP_WORDS <<< "$line"
+  [[ $line == *' ' ]] && COMP_WORDS+=('')
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _lumenkeep_cli
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | tr ' ' '+' | sort -u | tr '\n' ' ')
+  got=${got% }
+  if [ "$got" != "$wanted" ]; then
+    printf 'after "%s"\n  wanted: %s\n  got:    %s\n' "$line" "$wanted" "$got" >&2
+    failed=1
+  fi
+}
+
+expect 'lumenkeep-cli ' '--help --version capacity hide reveal'
+expect 'lumenkeep-cli h' 'hide'
+expect 'lumenkeep-cli --v' '--version'
+# Images: PNG and BMP in any case, and folders; no other files.
+expect 'lumenkeep-cli capacity ' 'albums holiday+photo.png photo.png scan.BMP'
+expect 'lumenkeep-cli reveal p' 'photo.png'
+# Each command offers only its own options.
+expect 'lumenkeep-cli capacity --' '-- --help'
+expect 'lumenkeep-cli hide photo.png --' '-- --help --message-file --output --password-file'
+expect 'lumenkeep-cli reveal photo.png --' '-- --help --output --password-file'
+# Option values: any file for messages and passwords ...
+expect 'lumenkeep-cli hide photo.png --message-file n' 'notes.txt'
+expect 'lumenkeep-cli reveal photo.png --password-file ' 'albums holiday+photo.png notes.txt photo.png scan.BMP'
+# ... an image for a new carrier, any file for a revealed message.
+expect 'lumenkeep-cli hide photo.png --output ' 'albums holiday+photo.png photo.png scan.BMP'
+expect 'lumenkeep-cli reveal photo.png --output n' 'notes.txt'
+# After "--" only the image, even if it looks like an option.
+expect 'lumenkeep-cli capacity -- ' 'albums holiday+photo.png photo.png scan.BMP'
+# An unknown command offers nothing.
+expect 'lumenkeep-cli conceal ' ''
+
+complete -p lumenkeep-cli > /dev/null || { echo "lumenkeep-cli has no completion registered" >&2; failed=1; }
+exit $failed
