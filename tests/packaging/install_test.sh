@@ -67,8 +67,10 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$(file -b "$png" | grep -oE '[0-9]+ x [0-9]+')" = "$size x $size" ] || fail "$png is not $size x $size"
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
-grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
-  fail "the AppStream metadata does not launch $app_id.desktop"
+# As a software centre reads the installed tree: the metadata finds its menu
+# entry, and the entry its icon.
+appstreamcli validate-tree --no-net --strict "$root" > appstream.log 2>&1 ||
+  { cat appstream.log >&2; fail "appstreamcli validate-tree"; }
 
 # ---- Manuals carry this version ----
 for page in lumenkeep lumenkeep-cli; do
