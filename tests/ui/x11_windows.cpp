@@ -69,9 +69,9 @@ std::vector<std::pair<int, int>> X11Session::IconSizes(unsigned long window) {
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
   std::vector<std::pair<int, int>> sizes;
-  const int read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24,
-                                      False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
-  if (read != Success || data == nullptr) return sizes;
+  const int status = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24,
+                                        False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
+  if (status != Success || data == nullptr) return sizes;
   if (type == XA_CARDINAL && format == 32) {
     // Format-32 properties arrive as longs: width, height, then the pixels.
     const long* values = reinterpret_cast<const long*>(data);
