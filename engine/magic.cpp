@@ -57,8 +57,12 @@ bool Magic::LoadImage(CarrierImage& image) {
 }
 
 int32_t Magic::Capacity() {
+  // The capacity needs the sample count only; the file is still read and
+  // checked through, so that it is -1 exactly when a load would fail.
   CarrierImage image;
-  if (!LoadImage(image)) return StatusLoadFailed;
+  const bool loaded = image.Inspect(path_);
+  loadProblem_ = image.LoadProblem();
+  if (!loaded) return StatusLoadFailed;
   return CapacityForSamples(image.SampleCount());
 }
 

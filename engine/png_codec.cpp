@@ -1,0 +1,399 @@
+#include "engine/png_codec.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/file_io.h"
+
+namespace lumenkeep {
+namespace {
+
+constexpr char kDamagedPng[] = "PNG file is damaged";
+constexpr char kNoMemory[] = "not enough memory";
+
+// ---------------------------------------------------------------------------
+// libpng's handlers: an error jumps back to the step that armed `jump` (every
+// step arms it before calling libpng, and keeps only plain data in its own
+// frame); warnings are dropped.
+
+struct PngErrors {
+  std::jmp_buf jump;
+  char message[80] = {};
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  std::snprintf(errors->message, sizeof errors->message, "%s", message != nullptr ? message : "");
+  std::longjmp(errors->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+  if (!static_cast<InputFile*>(png_get_io_ptr(png))->Read(data, length)) png_error(png, "read failed");
+}
+
+void WriteToBuffer(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<OutputBuffer*>(png_get_io_ptr(png));
+  out->Write(data, length);
+  if (out->Failed()) png_error(png, "write failed");
+}
+
+void FlushNothing(png_structp) {}
+
+// ---------------------------------------------------------------------------
+// The order rows are stored in: one pass of every row, or Adam7's seven
+// passes over ever finer grids. Empty passes are not stored at all.
+
+struct Pass {
+  uint32_t columns, rows;
+  uint32_t x0, dx, y0, dy;
+};
+
+std::vector<Pass> StoredPasses(uint32_t width, uint32_t height, bool interlaced) {
+  if (!interlaced) return {Pass{width, height, 0, 1, 0, 1}};
+  static constexpr uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+  static constexpr uint32_t kY0[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  std::vector<Pass> passes;
+  for (int p = 0; p < 7; ++p) {
+    const uint32_t columns = width > kX0[p] ? (width - kX0[p] + kDx[p] - 1) / kDx[p] : 0;
+    const uint32_t rows = height > kY0[p] ? (height - kY0[p] + kDy[p] - 1) / kDy[p] : 0;
+    if (columns > 0 && rows > 0) passes.push_back(Pass{columns, rows, kX0[p], kDx[p], kY0[p], kDy[p]});
+  }
+  return passes;
+}
+
+// Samples of a stored row (channels interleaved, `bytes` per sample, the
+// last byte the low one) into the planes, and back.
+void RowToPlanes(const uint8_t* row, const Pass& pass, uint32_t passRow, int bytes, const SamplePlanes& planes) {
+  const uint32_t y = pass.y0 + passRow * pass.dy;
+  const std::size_t step = static_cast<std::size_t>(planes.channels * bytes);
+  for (int c = 0; c < planes.channels; ++c) {
+    uint8_t* out = planes.Row(c, y) + pass.x0;
+    const uint8_t* in = row + c * bytes + (bytes - 1);
+    for (uint32_t i = 0; i < pass.columns; ++i) out[std::size_t{i} * pass.dx] = in[i * step];
+  }
+}
+
+void PlanesToRow(const SamplePlanes& planes, const Pass& pass, uint32_t passRow, int bytes, uint8_t* row) {
+  const uint32_t y = pass.y0 + passRow * pass.dy;
+  const std::size_t step = static_cast<std::size_t>(planes.channels * bytes);
+  for (int c = 0; c < planes.channels; ++c) {
+    const uint8_t* in = planes.Row(c, y) + pass.x0;
+    uint8_t* out = row + c * bytes + (bytes - 1);
+    for (uint32_t i = 0; i < pass.columns; ++i) out[i * step] = in[std::size_t{i} * pass.dx];
+  }
+}
+
+int ColourTypeFor(int channels) {
+  switch (channels) {
+    case 1: return PNG_COLOR_TYPE_GRAY;
+    case 2: return PNG_COLOR_TYPE_GRAY_ALPHA;
+    case 3: return PNG_COLOR_TYPE_RGB;
+    default: return PNG_COLOR_TYPE_RGB_ALPHA;
+  }
+}
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+struct PngCompression {
+  int level;
+  int strategy;
+  int filters;
+};
+
+class PngWriter {
+ public:
+  explicit PngWriter(OutputBuffer& out) : out_(out) {}
+  ~PngWriter() {
+    if (png_ != nullptr) png_destroy_write_struct(&png_, &info_);
+  }
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+
+  bool Begin(const PngHeader& header, const PngCompression& compression) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors_, OnPngError, OnPngWarning);
+    if (png_ == nullptr) return false;
+    info_ = png_create_info_struct(png_);
+    if (info_ == nullptr) return false;
+    if (setjmp(errors_.jump)) return false;
+    png_set_write_fn(png_, &out_, WriteToBuffer, FlushNothing);
+    png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
+    png_set_IHDR(png_, info_, header.width, header.height, header.bitDepth, header.colourType,
+                 header.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png_, compression.level);
+    png_set_compression_strategy(png_, compression.strategy);
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, compression.filters);
+    png_set_compression_buffer_size(png_, 1u << 16);
+    png_write_info(png_, info_);
+    return true;
+  }
+
+  bool Chunk(uint32_t type, const uint8_t* data, std::size_t length) {
+    const png_byte name[5] = {png_byte(type >> 24), png_byte(type >> 16), png_byte(type >> 8), png_byte(type), 0};
+    if (setjmp(errors_.jump)) return false;
+    png_write_chunk(png_, name, data, length);
+    return true;
+  }
+
+  bool Row(const uint8_t* row) {
+    if (setjmp(errors_.jump)) return false;
+    png_write_row(png_, row);
+    return true;
+  }
+
+  bool End() {
+    if (setjmp(errors_.jump)) return false;
+    png_write_end(png_, nullptr);
+    return true;
+  }
+
+ private:
+  OutputBuffer& out_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  PngErrors errors_;
+};
+
+PngCompression ChooseCompression() { return PngCompression{6, Z_RLE, PNG_ALL_FILTERS}; }
+
+// The original's chunks, as the new file should have them.
+class ChunkCarrier {
+ public:
+  ChunkCarrier(InputFile& source, const PngHeader& original, const PngHeader& output)
+      : source_(source), original_(original), output_(output) {}
+
+  // Reads the palette, if any, which a background index refers to.
+  void NotePalette(const PngChunk& chunk) {
+    std::vector<uint8_t> data;
+    if (Read(chunk, &data)) palette_ = data;
+  }
+
+  bool Carry(const PngChunk& chunk, PngWriter& writer) {
+    const ChunkFate fate = FateOfChunk(chunk.type, original_, output_.colourType, output_.bitDepth);
+    if (fate == ChunkFate::Drop) return true;
+    std::vector<uint8_t> data;
+    // A damaged chunk was dropped when the file was read; it stays dropped.
+    if (!Read(chunk, &data)) return true;
+    if (fate == ChunkFate::ConvertBackground && !ConvertBackground(&data)) return true;
+    if (fate == ChunkFate::CheckBits && !ClaimsEveryBit(data)) return true;
+    return writer.Chunk(chunk.type, data.data(), data.size());
+  }
+
+ private:
+  bool Read(const PngChunk& chunk, std::vector<uint8_t>* data) {
+    data->resize(chunk.length);
+    uint8_t stored[4];
+    if (!source_.ReadAt(chunk.offset - 4, stored, 4)) return false;  // the type
+    uLong crc = crc32(0L, stored, 4);
+    if (chunk.length > 0 && !source_.ReadAt(chunk.offset, data->data(), chunk.length)) return false;
+    crc = crc32(crc, data->data(), chunk.length);
+    return source_.ReadAt(chunk.offset + chunk.length, stored, 4) && Be32(stored) == static_cast<uint32_t>(crc);
+  }
+
+  // bKGD in the new file's colour type: a palette index becomes its colour,
+  // grey below 8 bits is widened like the pixels.
+  bool ConvertBackground(std::vector<uint8_t>* data) const {
+    if (original_.colourType == PNG_COLOR_TYPE_PALETTE) {
+      if (data->size() != 1) return false;
+      const std::size_t index = (*data)[0];
+      if (3 * index + 3 > palette_.size()) return false;
+      *data = {0, palette_[3 * index], 0, palette_[3 * index + 1], 0, palette_[3 * index + 2]};
+      return true;
+    }
+    const bool grey = (original_.colourType & PNG_COLOR_MASK_COLOR) == 0;
+    if (data->size() != (grey ? 2u : 6u)) return false;
+    if (grey && original_.bitDepth < 8) {
+      const unsigned largest = (1u << original_.bitDepth) - 1;
+      const unsigned value = ((*data)[0] << 8 | (*data)[1]) & largest;
+      *data = {0, static_cast<uint8_t>(value * 255 / largest)};
+    }
+    return true;
+  }
+
+  // sBIT says how many bits of each sample are significant; after the
+  // lowest bit carries the message only "all of them" is still true.
+  bool ClaimsEveryBit(const std::vector<uint8_t>& data) const {
+    if (original_.colourType != output_.colourType || original_.bitDepth != output_.bitDepth) return false;
+    for (uint8_t bits : data) {
+      if (bits != output_.bitDepth) return false;
+    }
+    return !data.empty();
+  }
+
+  InputFile& source_;
+  const PngHeader& original_;
+  const PngHeader& output_;
+  std::vector<uint8_t> palette_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct PngReader::State {
+  explicit State(InputFile& f) : file(f) {}
+  ~State() {
+    if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+  }
+
+  bool Fail() {
+    problem = std::strstr(errors.message, "memory") != nullptr ? kNoMemory : kDamagedPng;
+    return false;
+  }
+
+  InputFile& file;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngErrors errors;
+  PngHeader header;
+  int channels = 0;
+  bool expanded = false;
+  std::size_t rowBytes = 0;
+  std::string problem;
+};
+
+PngReader::PngReader(InputFile& file) : state_(new State(file)) {}
+PngReader::~PngReader() = default;
+
+const PngHeader& PngReader::Header() const { return state_->header; }
+int PngReader::Channels() const { return state_->channels; }
+std::size_t PngReader::RowBytes() const { return state_->rowBytes; }
+const std::string& PngReader::Problem() const { return state_->problem; }
+
+bool PngReader::Start(bool expand) {
+  State& s = *state_;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, OnPngError, OnPngWarning);
+  s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
+  if (s.info == nullptr || !s.file.Seek(0)) {
+    s.problem = kNoMemory;
+    return false;
+  }
+  s.expanded = expand;
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_set_read_fn(s.png, &s.file, ReadFromFile);
+  // The pixel limit is ours and was checked before; the library's own
+  // (a million pixels a side) would refuse long, thin images below it.
+  png_set_user_limits(s.png, 0x7fffffff, 0x7fffffff);
+  // Nothing but the pixels and their transparency is needed: the other
+  // chunks are skipped unparsed (and copied from the file when saving).
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_read_info(s.png, s.info);
+
+  png_uint_32 width, height;
+  int depth, colourType, interlace;
+  png_get_IHDR(s.png, s.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  s.header = PngHeader{width, height, depth, colourType, interlace == PNG_INTERLACE_ADAM7};
+  const bool transparent = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+  const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
+  const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
+  s.channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
+
+  if (expand) {
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (transparent) png_set_tRNS_to_alpha(s.png);
+  }
+  png_read_update_info(s.png, s.info);
+  s.rowBytes = png_get_rowbytes(s.png, s.info);
+  if (expand && png_get_channels(s.png, s.info) != s.channels) {
+    s.problem = kDamagedPng;
+    return false;
+  }
+  return true;
+}
+
+bool PngReader::ReadRow(uint8_t* row) {
+  State& s = *state_;
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_read_row(s.png, row, nullptr);
+  return true;
+}
+
+bool PngReader::ReadImage(const SamplePlanes* planes) {
+  State& s = *state_;
+  std::vector<uint8_t> row(s.rowBytes);
+  const int bytes = s.header.bitDepth == 16 ? 2 : 1;
+  for (const Pass& pass : StoredPasses(s.header.width, s.header.height, s.header.interlaced)) {
+    for (uint32_t j = 0; j < pass.rows; ++j) {
+      if (!ReadRow(row.data())) return false;
+      if (planes != nullptr) RowToPlanes(row.data(), pass, j, bytes, *planes);
+    }
+  }
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_read_end(s.png, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& out) {
+  PngHeader original;
+  std::vector<PngChunk> chunks;
+  if (ReadPngChunks(source, &original, &chunks) != nullptr) return false;
+  if (original.width != planes.width || original.height != planes.height) return false;
+  const PngHeader output{planes.width, planes.height, original.bitDepth == 16 ? 16 : 8,
+                         ColourTypeFor(planes.channels), original.interlaced};
+  const int bytes = output.bitDepth / 8;
+
+  // A 16-bit file's high bytes are not in the working image: they come from
+  // decoding the original again, row for row alongside the new one.
+  std::unique_ptr<PngReader> original16;
+  if (bytes == 2) {
+    original16 = std::make_unique<PngReader>(source);
+    if (!original16->Start(/*expand=*/true) || original16->Channels() != planes.channels) return false;
+  }
+
+  ChunkCarrier carrier(source, original, output);
+  for (const PngChunk& chunk : chunks) {
+    if (chunk.type == PngChunkType("PLTE")) carrier.NotePalette(chunk);
+  }
+  PngWriter writer(out);
+  if (!writer.Begin(output, ChooseCompression())) return false;
+
+  std::size_t next = 0;
+  for (; next < chunks.size() && chunks[next].type != PngChunkType("IDAT"); ++next) {
+    if (!carrier.Carry(chunks[next], writer)) return false;
+  }
+
+  std::vector<uint8_t> row(std::size_t{planes.width} * static_cast<std::size_t>(planes.channels * bytes));
+  for (const Pass& pass : StoredPasses(planes.width, planes.height, output.interlaced)) {
+    for (uint32_t j = 0; j < pass.rows; ++j) {
+      if (original16 && !original16->ReadRow(row.data())) return false;
+      PlanesToRow(planes, pass, j, bytes, row.data());
+      if (!writer.Row(row.data())) return false;
+    }
+  }
+
+  for (; next < chunks.size(); ++next) {
+    if (chunks[next].type != PngChunkType("IDAT") && !carrier.Carry(chunks[next], writer)) return false;
+  }
+  return writer.End() && !out.Failed();
+}
+
+bool WritePlainPng(const SamplePlanes& planes, OutputBuffer& out) {
+  const PngHeader output{planes.width, planes.height, 8, ColourTypeFor(planes.channels), false};
+  PngWriter writer(out);
+  if (!writer.Begin(output, ChooseCompression())) return false;
+  std::vector<uint8_t> row(std::size_t{planes.width} * static_cast<std::size_t>(planes.channels));
+  const Pass all{planes.width, planes.height, 0, 1, 0, 1};
+  for (uint32_t y = 0; y < planes.height; ++y) {
+    PlanesToRow(planes, all, y, 1, row.data());
+    if (!writer.Row(row.data())) return false;
+  }
+  return writer.End() && !out.Failed();
+}
+
+}  // namespace lumenkeep

@@ -1,0 +1,65 @@
+// PNG through libpng, row by row: decoding into the working image, and
+// writing it back so that the file keeps its bit depth, colour type,
+// interlacing and the chunks that stay true. libpng never prints: its
+// warnings are dropped and its errors become a false result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/png_chunks.h"
+#include "engine/sample_planes.h"
+
+namespace lumenkeep {
+
+class InputFile;
+class OutputBuffer;
+
+// Reads one PNG file. Rows come in the order they are stored: top to
+// bottom, or pass by pass for an interlaced file.
+class PngReader {
+ public:
+  explicit PngReader(InputFile& file);
+  ~PngReader();
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  // Reads up to the pixel data. With `expand`, rows come as the working
+  // image sees pixels: a palette as red, green, blue; grey below 8 bits as
+  // 8 bits; a transparent colour (tRNS) as an alpha channel; 16-bit samples
+  // stay 16-bit. Without, rows come as stored, which is enough to check them.
+  bool Start(bool expand);
+  const PngHeader& Header() const;
+  // Channels of the working image: 1 grey, 2 grey and alpha, 3 red, green,
+  // blue, 4 with alpha.
+  int Channels() const;
+
+  // Decodes every row into `planes` (made for this file's size and
+  // channels; each sample the low byte of a 16-bit value), or only checks
+  // them when `planes` is null, and then reads the file to its end.
+  bool ReadImage(const SamplePlanes* planes);
+  // The next stored row, as Start said; RowBytes() is the largest.
+  bool ReadRow(uint8_t* row);
+  std::size_t RowBytes() const;
+
+  // Why the last step failed, in words for the user.
+  const std::string& Problem() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Writes the working image in the storage of the PNG `source` (the file it
+// was loaded from): 16-bit samples stay 16-bit with their high bytes read
+// again from `source`; other depths become 8 bits; the colour type follows
+// the working image's channels; interlacing stays; of the other chunks, all
+// that stay true are carried over.
+bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& out);
+
+// Writes the working image as an 8-bit PNG with no other chunks.
+bool WritePlainPng(const SamplePlanes& planes, OutputBuffer& out);
+
+}  // namespace lumenkeep
