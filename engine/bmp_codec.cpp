@@ -225,18 +225,28 @@ bool DecodeBmp(InputFile& file, const BmpLayout& layout, const SamplePlanes& pla
   const MaskedChannel channels[3] = {MaskedChannel(layout.masks[0]), MaskedChannel(layout.masks[1]),
                                      MaskedChannel(layout.masks[2])};
 
+  // Rows go straight into the planes, unless only the first samples are
+  // kept: then through a scratch row, and rows past them are not read.
+  const bool direct = planes.Complete();
+  std::vector<uint8_t> scratch(direct ? 0 : 3 * std::size_t{layout.width});
   std::vector<uint8_t> row(layout.stride);
-  if (!file.Seek(layout.dataOffset)) return false;
   for (uint32_t stored = 0; stored < layout.height; ++stored) {
-    if (!file.Read(row.data(), row.size())) return false;
     const uint32_t y = ImageRow(layout, stored);
-    const RgbRow out = {planes.Row(0, y), planes.Row(1, y), planes.Row(2, y)};
+    if (!planes.RowKept(y)) continue;
+    if (!file.Seek(layout.dataOffset + layout.stride * stored) || !file.Read(row.data(), row.size())) return false;
+    const RgbRow out = direct ? RgbRow{planes.Row(0, y), planes.Row(1, y), planes.Row(2, y)}
+                              : RgbRow{&scratch[0], &scratch[layout.width], &scratch[2 * std::size_t{layout.width}]};
     if (layout.bitsPerPixel <= 8) {
       DecodeIndexedRow(row.data(), layout.width, layout.bitsPerPixel, palette, out);
     } else if (wholeBytes) {
       DecodeBytesRow(row.data(), layout.width, layout.bitsPerPixel / 8, byteOf, out);
     } else {
       DecodeMaskedRow(row.data(), layout.width, layout.bitsPerPixel, channels, out);
+    }
+    if (!direct) {
+      planes.KeepRow(0, y, out.red);
+      planes.KeepRow(1, y, out.green);
+      planes.KeepRow(2, y, out.blue);
     }
   }
   return true;

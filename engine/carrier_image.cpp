@@ -1,5 +1,6 @@
 #include "engine/carrier_image.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/bmp_codec.h"
@@ -11,11 +12,19 @@ namespace lumenkeep {
 CarrierImage::CarrierImage() = default;
 CarrierImage::~CarrierImage() = default;
 
-bool CarrierImage::Load(const std::string& path) { return Read(path, /*keepSamples=*/true); }
+bool CarrierImage::Load(const std::string& path) { return Read(path, UINT64_MAX, /*wholeFile=*/true); }
 
-bool CarrierImage::Inspect(const std::string& path) { return Read(path, /*keepSamples=*/false); }
+bool CarrierImage::Inspect(const std::string& path) { return Read(path, 0, /*wholeFile=*/true); }
 
-bool CarrierImage::Read(const std::string& path, bool keepSamples) {
+bool CarrierImage::LoadLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/true);
+}
+
+bool CarrierImage::PeekLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/false);
+}
+
+bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) {
   storage_.reset();
   planes_ = SamplePlanes{};
   loadProblem_.clear();
@@ -33,7 +42,7 @@ bool CarrierImage::Read(const std::string& path, bool keepSamples) {
     return false;
   }
   format_ = *format;
-  const bool read = format_ == ImageFormat::Bmp ? ReadBmp(file, keepSamples) : ReadPng(file, keepSamples);
+  const bool read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
   if (!read) {
     storage_.reset();
     planes_ = SamplePlanes{};
@@ -41,13 +50,14 @@ bool CarrierImage::Read(const std::string& path, bool keepSamples) {
   return read;
 }
 
-bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, bool keepSamples) {
+bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep) {
   planes_.width = width;
   planes_.height = height;
   planes_.channels = channels;
-  if (!keepSamples) return true;
-  // Left uninitialised: the decoder writes every sample.
-  storage_.reset(new (std::nothrow) uint8_t[SampleCount()]);
+  planes_.kept = std::min(keep, planes_.Count());
+  if (planes_.kept == 0) return true;
+  // Left uninitialised: the decoder writes every kept sample.
+  storage_.reset(new (std::nothrow) uint8_t[planes_.kept]);
   if (!storage_) {
     loadProblem_ = "not enough memory";
     return false;
@@ -56,34 +66,34 @@ bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, bool 
   return true;
 }
 
-bool CarrierImage::ReadBmp(InputFile& file, bool keepSamples) {
+bool CarrierImage::ReadBmp(InputFile& file, uint64_t keep) {
   if (const char* problem = ReadBmpLayout(file, &bmpLayout_)) {
     loadProblem_ = problem;
     return false;
   }
   // Every byte pattern of the rows is some colour, so a header that checks
   // out against the file's size is all a BMP needs to be read.
-  if (!Allocate(bmpLayout_.width, bmpLayout_.height, 3, keepSamples)) return false;
-  if (keepSamples && !DecodeBmp(file, bmpLayout_, planes_)) {
+  if (!Allocate(bmpLayout_.width, bmpLayout_.height, 3, keep)) return false;
+  if (planes_.kept > 0 && !DecodeBmp(file, bmpLayout_, planes_)) {
     loadProblem_ = "file is truncated";
     return false;
   }
   return true;
 }
 
-bool CarrierImage::ReadPng(InputFile& file, bool keepSamples) {
+bool CarrierImage::ReadPng(InputFile& file, uint64_t keep, bool wholeFile) {
   PngHeader header;
   if (const char* problem = ReadPngChunks(file, &header, nullptr)) {
     loadProblem_ = problem;
     return false;
   }
   PngReader reader(file);
-  if (!reader.Start(/*expand=*/keepSamples)) {
+  if (!reader.Start(/*expand=*/keep > 0)) {
     loadProblem_ = reader.Problem();
     return false;
   }
-  if (!Allocate(reader.Header().width, reader.Header().height, reader.Channels(), keepSamples)) return false;
-  if (!reader.ReadImage(keepSamples ? &planes_ : nullptr)) {
+  if (!Allocate(reader.Header().width, reader.Header().height, reader.Channels(), keep)) return false;
+  if (!reader.ReadImage(planes_.kept > 0 ? &planes_ : nullptr, wholeFile)) {
     loadProblem_ = reader.Problem();
     return false;
   }
@@ -96,7 +106,7 @@ uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
 }
 
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
-  if (planes_.samples == nullptr) return false;
+  if (!planes_.Complete() || planes_.samples == nullptr) return false;
   OutputBuffer out(file);
   bool written;
   if (format != format_) {

@@ -31,10 +31,19 @@ class CarrierImage {
   // picture's size and channels: all the capacity needs, without the memory
   // for the samples. Samples() is then null.
   bool Inspect(const std::string& path);
+  // Reads and checks the whole file as Load does, but keeps only its first
+  // `count` samples: a hidden stream lies at the start, so reading one needs
+  // no more memory than the stream.
+  bool LoadLeading(const std::string& path, uint64_t count);
+  // Reads the first `count` samples and stops: the rest of the file is not
+  // read, so a damaged end goes unnoticed. For a first look only.
+  bool PeekLeading(const std::string& path, uint64_t count);
   const std::string& LoadProblem() const { return loadProblem_; }
 
+  // The samples kept (all after Load); KeptSamples() of them.
   uint8_t* Samples() { return planes_.samples; }
-  uint64_t SampleCount() const { return planes_.PlaneSize() * static_cast<uint64_t>(planes_.channels); }
+  uint64_t KeptSamples() const { return planes_.kept; }
+  uint64_t SampleCount() const { return planes_.Count(); }
   // Samples per channel (width x height).
   uint64_t PlaneSize() const { return planes_.PlaneSize(); }
   int Channels() const { return planes_.channels; }
@@ -49,15 +58,15 @@ class CarrierImage {
   // loaded file, which is read again and must not have changed since: its
   // headers, pixel format where it can hold the samples, metadata, and for
   // 16-bit PNG the high bytes. In the other format, a plain 24-bit BMP or
-  // 8-bit PNG. False when writing failed.
+  // 8-bit PNG. False when writing failed, or not every sample was loaded.
   bool WriteTo(std::FILE* file, ImageFormat format) const;
 
  private:
-  bool Read(const std::string& path, bool keepSamples);
-  bool ReadBmp(InputFile& file, bool keepSamples);
-  bool ReadPng(InputFile& file, bool keepSamples);
-  // Makes room for the samples of a width x height x channels picture.
-  bool Allocate(uint32_t width, uint32_t height, int channels, bool keepSamples);
+  bool Read(const std::string& path, uint64_t keep, bool wholeFile);
+  bool ReadBmp(InputFile& file, uint64_t keep);
+  bool ReadPng(InputFile& file, uint64_t keep, bool wholeFile);
+  // Makes room for the first `keep` samples of a picture of this size.
+  bool Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep);
 
   std::string path_;
   FileIdentity identity_;

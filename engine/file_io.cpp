@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace lumenkeep {
 namespace {
@@ -97,7 +98,9 @@ bool InputFile::Fill() {
   // A small file gets a buffer of its own size.
   if (!buffer_) {
     bufferSize_ = static_cast<std::size_t>(std::min<uint64_t>(kBufferSize, std::max<uint64_t>(identity_.size, 1)));
-    buffer_.reset(new uint8_t[bufferSize_]);
+    // Never throws: this runs inside libpng's callbacks.
+    buffer_.reset(new (std::nothrow) uint8_t[bufferSize_]);
+    if (!buffer_) return false;
   }
   buffered_ = consumed_ = 0;
   while (true) {
@@ -137,18 +140,37 @@ std::size_t InputFile::ReadSome(void* out, std::size_t n) {
 
 bool InputFile::Read(void* out, std::size_t n) { return ReadSome(out, n) == n; }
 
-OutputBuffer::OutputBuffer(std::FILE* file) : file_(file), buffer_(new uint8_t[kBufferSize]) {}
+OutputBuffer::OutputBuffer(std::FILE* file) : file_(file) {}
 
 void OutputBuffer::Flush() {
   if (used_ > 0 && !failed_ && std::fwrite(buffer_.get(), 1, used_, file_) != used_) failed_ = true;
   used_ = 0;
 }
 
+void OutputBuffer::MakeRoom() {
+  // Grows from small to the full size, so that a small file costs little.
+  if (capacity_ < kBufferSize) {
+    const std::size_t larger = capacity_ == 0 ? kBufferSize / 16 : 2 * capacity_;
+    // Never throws: this runs inside libpng's callbacks.
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[larger]);
+    if (!grown) {
+      failed_ = true;
+      return;
+    }
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = larger;
+  } else {
+    Flush();
+  }
+}
+
 void OutputBuffer::Write(const void* data, std::size_t n) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (n > 0 && !failed_) {
-    if (used_ == kBufferSize) Flush();
-    const std::size_t take = std::min(n, kBufferSize - used_);
+    if (used_ == capacity_) MakeRoom();
+    if (failed_) return;
+    const std::size_t take = std::min(n, capacity_ - used_);
     std::memcpy(buffer_.get() + used_, bytes, take);
     used_ += take;
     bytes += take;
@@ -158,8 +180,9 @@ void OutputBuffer::Write(const void* data, std::size_t n) {
 
 void OutputBuffer::CopyFrom(InputFile& source, uint64_t n) {
   while (n > 0 && !failed_) {
-    if (used_ == kBufferSize) Flush();
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(n, kBufferSize - used_));
+    if (used_ == capacity_) MakeRoom();
+    if (failed_) return;
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(n, capacity_ - used_));
     if (!source.Read(buffer_.get() + used_, want)) {
       failed_ = true;
       return;

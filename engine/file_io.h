@@ -81,9 +81,11 @@ class OutputBuffer {
 
  private:
   void Flush();
+  void MakeRoom();
 
   std::FILE* file_;
   std::unique_ptr<uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   bool failed_ = false;
 };

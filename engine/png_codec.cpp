@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -38,12 +39,6 @@ void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
   if (!static_cast<InputFile*>(png_get_io_ptr(png))->Read(data, length)) png_error(png, "read failed");
 }
 
-void WriteToBuffer(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<OutputBuffer*>(png_get_io_ptr(png));
-  out->Write(data, length);
-  if (out->Failed()) png_error(png, "write failed");
-}
-
 void FlushNothing(png_structp) {}
 
 // ---------------------------------------------------------------------------
@@ -69,14 +64,25 @@ std::vector<Pass> StoredPasses(uint32_t width, uint32_t height, bool interlaced)
 }
 
 // Samples of a stored row (channels interleaved, `bytes` per sample, the
-// last byte the low one) into the planes, and back.
+// last byte the low one) into the planes, as far as the kept samples reach;
+// and back.
 void RowToPlanes(const uint8_t* row, const Pass& pass, uint32_t passRow, int bytes, const SamplePlanes& planes) {
   const uint32_t y = pass.y0 + passRow * pass.dy;
   const std::size_t step = static_cast<std::size_t>(planes.channels * bytes);
   for (int c = 0; c < planes.channels; ++c) {
-    uint8_t* out = planes.Row(c, y) + pass.x0;
+    const uint64_t start = planes.RowStart(c, y);
+    if (start >= planes.kept) break;  // later channels start later still
+    const uint64_t room = planes.kept - start;
+    const uint32_t columns = room >= planes.width ? pass.columns
+                             : room <= pass.x0    ? 0
+                                                  : std::min<uint32_t>(pass.columns, static_cast<uint32_t>((room - pass.x0 + pass.dx - 1) / pass.dx));
+    uint8_t* out = planes.samples + start + pass.x0;
     const uint8_t* in = row + c * bytes + (bytes - 1);
-    for (uint32_t i = 0; i < pass.columns; ++i) out[std::size_t{i} * pass.dx] = in[i * step];
+    if (pass.dx == 1) {
+      for (uint32_t i = 0; i < columns; ++i) out[i] = in[i * step];
+    } else {
+      for (uint32_t i = 0; i < columns; ++i) out[std::size_t{i} * pass.dx] = in[i * step];
+    }
   }
 }
 
@@ -112,9 +118,10 @@ struct PngCompression {
   int filters;
 };
 
+// Writes a PNG into an output buffer, or only counts its bytes.
 class PngWriter {
  public:
-  explicit PngWriter(OutputBuffer& out) : out_(out) {}
+  explicit PngWriter(OutputBuffer* out) : out_(out) {}
   ~PngWriter() {
     if (png_ != nullptr) png_destroy_write_struct(&png_, &info_);
   }
@@ -127,7 +134,7 @@ class PngWriter {
     info_ = png_create_info_struct(png_);
     if (info_ == nullptr) return false;
     if (setjmp(errors_.jump)) return false;
-    png_set_write_fn(png_, &out_, WriteToBuffer, FlushNothing);
+    png_set_write_fn(png_, this, Accept, FlushNothing);
     png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
     png_set_IHDR(png_, info_, header.width, header.height, header.bitDepth, header.colourType,
                  header.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -159,14 +166,56 @@ class PngWriter {
     return true;
   }
 
+  uint64_t BytesWritten() const { return written_; }
+
  private:
-  OutputBuffer& out_;
+  static void Accept(png_structp png, png_bytep data, png_size_t length) {
+    auto* self = static_cast<PngWriter*>(png_get_io_ptr(png));
+    self->written_ += length;
+    if (self->out_ == nullptr) return;
+    self->out_->Write(data, length);
+    if (self->out_->Failed()) png_error(png, "write failed");
+  }
+
+  OutputBuffer* out_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   PngErrors errors_;
+  uint64_t written_ = 0;
 };
 
-PngCompression ChooseCompression() { return PngCompression{6, Z_RLE, PNG_ALL_FILTERS}; }
+// Photographs compress as small as libpng's defaults make them, several
+// times faster, with every filter and run-length matching only; pictures
+// with large flat areas and repeated shapes (screenshots, diagrams) need
+// matches far back and compress best unfiltered, where a middle level is
+// quick and still beats the defaults. Which kind a picture is shows when a
+// few bands of its rows are compressed both ways.
+constexpr PngCompression kForPhotos{6, Z_RLE, PNG_ALL_FILTERS};
+constexpr PngCompression kForFlatPictures{4, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+
+uint64_t BandSize(const SamplePlanes& planes, int colourType, const Pass& band, const PngCompression& compression) {
+  PngWriter writer(nullptr);
+  if (!writer.Begin(PngHeader{planes.width, band.rows, 8, colourType, false}, compression)) return UINT64_MAX;
+  std::vector<uint8_t> row(std::size_t{planes.width} * static_cast<std::size_t>(planes.channels));
+  for (uint32_t j = 0; j < band.rows; ++j) {
+    PlanesToRow(planes, band, j, 1, row.data());
+    if (!writer.Row(row.data())) return UINT64_MAX;
+  }
+  return writer.End() ? writer.BytesWritten() : UINT64_MAX;
+}
+
+PngCompression ChooseCompression(const SamplePlanes& planes, int colourType, int bitDepth) {
+  constexpr uint32_t kBandRows = 32;
+  // Small pictures are quick either way; 16-bit ones are mostly photographs.
+  if (bitDepth != 8 || planes.height < 8 * kBandRows) return kForPhotos;
+  uint64_t photo = 0, flat = 0;
+  for (uint32_t band = 1; band <= 3; ++band) {
+    const Pass rows{planes.width, kBandRows, 0, 1, planes.height * (2 * band - 1) / 6, 1};
+    photo += BandSize(planes, colourType, rows, kForPhotos);
+    flat += BandSize(planes, colourType, rows, kForFlatPictures);
+  }
+  return flat < photo ? kForFlatPictures : kForPhotos;
+}
 
 // The original's chunks, as the new file should have them.
 class ChunkCarrier {
@@ -290,6 +339,9 @@ bool PngReader::Start(bool expand) {
   // Nothing but the pixels and their transparency is needed: the other
   // chunks are skipped unparsed (and copied from the file when saving).
   png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // Each chunk's CRC already guards the compressed bytes; the zlib stream's
+  // own checksum over the inflated bytes adds nothing but time.
+  png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(s.png, s.info);
 
   png_uint_32 width, height;
@@ -322,16 +374,19 @@ bool PngReader::ReadRow(uint8_t* row) {
   return true;
 }
 
-bool PngReader::ReadImage(const SamplePlanes* planes) {
+bool PngReader::ReadImage(const SamplePlanes* planes, bool wholeFile) {
   State& s = *state_;
   std::vector<uint8_t> row(s.rowBytes);
   const int bytes = s.header.bitDepth == 16 ? 2 : 1;
   for (const Pass& pass : StoredPasses(s.header.width, s.header.height, s.header.interlaced)) {
     for (uint32_t j = 0; j < pass.rows; ++j) {
+      // Rows come top to bottom: once one holds no kept sample, none after does.
+      if (!wholeFile && !s.header.interlaced && (planes == nullptr || !planes->RowKept(j))) return true;
       if (!ReadRow(row.data())) return false;
       if (planes != nullptr) RowToPlanes(row.data(), pass, j, bytes, *planes);
     }
   }
+  if (!wholeFile) return true;
   if (setjmp(s.errors.jump)) return s.Fail();
   png_read_end(s.png, nullptr);
   return true;
@@ -360,8 +415,8 @@ bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& o
   for (const PngChunk& chunk : chunks) {
     if (chunk.type == PngChunkType("PLTE")) carrier.NotePalette(chunk);
   }
-  PngWriter writer(out);
-  if (!writer.Begin(output, ChooseCompression())) return false;
+  PngWriter writer(&out);
+  if (!writer.Begin(output, ChooseCompression(planes, output.colourType, output.bitDepth))) return false;
 
   std::size_t next = 0;
   for (; next < chunks.size() && chunks[next].type != PngChunkType("IDAT"); ++next) {
@@ -385,8 +440,8 @@ bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& o
 
 bool WritePlainPng(const SamplePlanes& planes, OutputBuffer& out) {
   const PngHeader output{planes.width, planes.height, 8, ColourTypeFor(planes.channels), false};
-  PngWriter writer(out);
-  if (!writer.Begin(output, ChooseCompression())) return false;
+  PngWriter writer(&out);
+  if (!writer.Begin(output, ChooseCompression(planes, output.colourType, output.bitDepth))) return false;
   std::vector<uint8_t> row(std::size_t{planes.width} * static_cast<std::size_t>(planes.channels));
   const Pass all{planes.width, planes.height, 0, 1, 0, 1};
   for (uint32_t y = 0; y < planes.height; ++y) {

@@ -36,10 +36,12 @@ class PngReader {
   // blue, 4 with alpha.
   int Channels() const;
 
-  // Decodes every row into `planes` (made for this file's size and
-  // channels; each sample the low byte of a 16-bit value), or only checks
-  // them when `planes` is null, and then reads the file to its end.
-  bool ReadImage(const SamplePlanes* planes);
+  // Decodes rows into `planes` (made for this file's size and channels;
+  // each sample the low byte of a 16-bit value), as far as they keep
+  // samples, or into nothing when `planes` is null. With `wholeFile`, every
+  // row and the rest of the file are read and checked; without, reading
+  // stops after the last row that holds a kept sample.
+  bool ReadImage(const SamplePlanes* planes, bool wholeFile);
   // The next stored row, as Start said; RowBytes() is the largest.
   bool ReadRow(uint8_t* row);
   std::size_t RowBytes() const;

@@ -130,7 +130,7 @@ TEST(Allocation, LyingHeadersAreRefusedWithoutAllocatingTheClaimedSize) {
   std::printf("largest single allocation while refusing lying headers: %zu bytes\n", largestOverall);
 }
 
-TEST(Allocation, ReadingAllocatesTheSamplesOnceAndTheCapacityNotAtAll) {
+TEST(Allocation, HidingAllocatesTheSamplesOnceReadingOnlyTheStreamAndTheCapacityNothing) {
   // A smooth picture: its file is a small fraction of its samples.
   TempDir dir;
   const std::string path = dir.File("honest.png");
@@ -143,7 +143,16 @@ TEST(Allocation, ReadingAllocatesTheSamplesOnceAndTheCapacityNotAtAll) {
   EXPECT_LT(largestRequest.load(), kSamples / 8) << "the capacity keeps no samples";
   largestRequest = 0;
   EXPECT_EQ(engine->Extract(), StatusNoMarker);
+  EXPECT_LT(largestRequest.load(), kSamples / 8) << "no stream: only its header is kept";
+
+  const std::string message(20000, 'm');  // a stream of 160 224 samples
+  largestRequest = 0;
+  ASSERT_EQ(engine->Embed(message), StatusOk);
   EXPECT_EQ(largestRequest.load(), kSamples) << "one block for the samples, nothing larger";
+  largestRequest = 0;
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), message);
+  EXPECT_EQ(largestRequest.load(), 8 * (6 + PaddedPlaintextSize(message.size()))) << "the stream's samples";
 }
 
 // A PNG of `width` x `height` pixels, all zero, compressed as far as deflate

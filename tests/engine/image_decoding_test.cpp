@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -396,6 +398,80 @@ TEST(PngDecoding, DamagedMetadataIsSkippedLikeLibpngDoes) {
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded) << d.problem;
   ExpectSameSamples(d, testing::DecodeWithCimg(path), "CImg");
+}
+
+// -------------------------------------------------------------------------
+// Reading only the first samples (all a hidden stream needs)
+
+TEST(LeadingSamples, AreExactlyTheFirstSamplesOfTheWholeImage) {
+  TempDir dir;
+  std::vector<std::string> files;
+  for (bool interlaced : {false, true}) {
+    PngSpec spec;
+    spec.width = 19;
+    spec.height = 11;
+    spec.colourType = 6;
+    spec.bitDepth = 16;
+    spec.interlaced = interlaced;
+    files.push_back(dir.File(interlaced ? "interlaced.png" : "plain.png"));
+    testing::WritePngFile(files.back(), spec, [&](int x, int y, int c) { return PngSample(spec, x, y, c); });
+  }
+  for (bool topDown : {false, true}) {
+    BmpSpec spec = WithPalette(Spec(4), 16, 0);
+    spec.topDown = topDown;
+    files.push_back(dir.File(topDown ? "top-down.bmp" : "bottom-up.bmp"));
+    testing::WriteBmpFile(files.back(), spec, [](int x, int y) { return Hash(x, y) % 16; });
+  }
+  for (const std::string& path : files) {
+    const Decoded whole = LoadWithEngine(path);
+    ASSERT_TRUE(whole.loaded) << path;
+    const uint64_t total = whole.samples.size();
+    const uint64_t width = path.find(".png") != std::string::npos ? 19 : kW;
+    const uint64_t plane = total / static_cast<uint64_t>(whole.channels);
+    for (uint64_t count : {uint64_t{1}, uint64_t{47}, uint64_t{48}, width - 1, width + 3, plane + 5, total - 1, total,
+                           total + 100}) {
+      for (bool peek : {false, true}) {
+        CarrierImage image;
+        ASSERT_TRUE(peek ? image.PeekLeading(path, count) : image.LoadLeading(path, count)) << path;
+        EXPECT_EQ(image.SampleCount(), total);
+        ASSERT_EQ(image.KeptSamples(), std::min(count, total)) << path << " " << count;
+        EXPECT_TRUE(std::equal(image.Samples(), image.Samples() + image.KeptSamples(), whole.samples.begin()))
+            << path << " keeping " << count << (peek ? " (peek)" : "");
+        // Only a whole image can be saved.
+        std::FILE* sink = std::fopen(dir.File("sink").c_str(), "wb");
+        ASSERT_NE(sink, nullptr);
+        EXPECT_EQ(image.WriteTo(sink, image.Format()), count >= total) << path << " " << count;
+        std::fclose(sink);
+      }
+    }
+  }
+}
+
+TEST(LeadingSamples, ReadingAMessageStillChecksTheWholeFile) {
+  // The message lies in the first rows; the last pixel data is damaged (with
+  // CRCs that match). Reading the message reports the damage, as a full load
+  // would; only a first look misses it.
+  TempDir dir;
+  PngSpec spec;
+  spec.width = 64;
+  spec.height = 64;
+  const std::string path = dir.File("c.png");
+  testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("early"), StatusOk);
+  auto chunks = testing::ReadPngChunkList(path);
+  std::size_t lastImage = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i].type == "IDAT") lastImage = i;
+  }
+  chunks[lastImage].data.resize(chunks[lastImage].data.size() / 2);
+  testing::WriteFileBytes(path, testing::AssemblePng(chunks));
+
+  CarrierImage start;
+  EXPECT_TRUE(start.PeekLeading(path, 48));
+  auto engine = CreateEngine(path, "pw");
+  EXPECT_EQ(engine->Extract(), StatusLoadFailed);
+  EXPECT_EQ(engine->LoadProblem(), "PNG file is damaged");
+  EXPECT_EQ(engine->Capacity(), StatusLoadFailed);
 }
 
 }  // namespace
