@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     spec.headerSize = b.header;
     spec.topDown = b.topDown;
     spec.palette = TestPalette(b.paletteEntries);
-    spec.coloursUsed = static_cast<uint32_t>(b.paletteEntries < (1 << b.bits) ? b.paletteEntries : 0);
+    spec.coloursUsed = static_cast<uint32_t>(b.bits <= 8 && b.paletteEntries < (1 << b.bits) ? b.paletteEntries : 0);
     if (b.header == 124) spec.embeddedProfile = {'p', 'r', 'o', 'f'};
     Variants(load, b.name, BuildBmp(spec, [&](int x, int y) {
       const uint32_t v = bmpPixel(x, y);
