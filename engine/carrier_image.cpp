@@ -5,7 +5,8 @@
 
 #include "engine/bmp_codec.h"
 #include "engine/png_chunks.h"
-#include "engine/png_codec.h"
+#include "engine/png_reader.h"
+#include "engine/png_writer.h"
 
 namespace lumenkeep {
 

@@ -1,100 +1,20 @@
-#include "engine/png_codec.h"
+#include "engine/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/file_io.h"
+#include "engine/png_chunks.h"
+#include "engine/png_reader.h"
+#include "engine/png_rows.h"
 
 namespace lumenkeep {
 namespace {
 
-constexpr char kDamagedPng[] = "PNG file is damaged";
-constexpr char kNoMemory[] = "not enough memory";
-
-// ---------------------------------------------------------------------------
-// libpng's handlers: an error jumps back to the step that armed `jump` (every
-// step arms it before calling libpng, and keeps only plain data in its own
-// frame); warnings are dropped.
-
-struct PngErrors {
-  std::jmp_buf jump;
-  char message[80] = {};
-};
-
-[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-  std::snprintf(errors->message, sizeof errors->message, "%s", message != nullptr ? message : "");
-  std::longjmp(errors->jump, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
-  if (!static_cast<InputFile*>(png_get_io_ptr(png))->Read(data, length)) png_error(png, "read failed");
-}
-
 void FlushNothing(png_structp) {}
-
-// ---------------------------------------------------------------------------
-// The order rows are stored in: one pass of every row, or Adam7's seven
-// passes over ever finer grids. Empty passes are not stored at all.
-
-struct Pass {
-  uint32_t columns, rows;
-  uint32_t x0, dx, y0, dy;
-};
-
-std::vector<Pass> StoredPasses(uint32_t width, uint32_t height, bool interlaced) {
-  if (!interlaced) return {Pass{width, height, 0, 1, 0, 1}};
-  static constexpr uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
-  static constexpr uint32_t kY0[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
-  std::vector<Pass> passes;
-  for (int p = 0; p < 7; ++p) {
-    const uint32_t columns = width > kX0[p] ? (width - kX0[p] + kDx[p] - 1) / kDx[p] : 0;
-    const uint32_t rows = height > kY0[p] ? (height - kY0[p] + kDy[p] - 1) / kDy[p] : 0;
-    if (columns > 0 && rows > 0) passes.push_back(Pass{columns, rows, kX0[p], kDx[p], kY0[p], kDy[p]});
-  }
-  return passes;
-}
-
-// Samples of a stored row (channels interleaved, `bytes` per sample, the
-// last byte the low one) into the planes, as far as the kept samples reach;
-// and back.
-void RowToPlanes(const uint8_t* row, const Pass& pass, uint32_t passRow, int bytes, const SamplePlanes& planes) {
-  const uint32_t y = pass.y0 + passRow * pass.dy;
-  const std::size_t step = static_cast<std::size_t>(planes.channels * bytes);
-  for (int c = 0; c < planes.channels; ++c) {
-    const uint64_t start = planes.RowStart(c, y);
-    if (start >= planes.kept) break;  // later channels start later still
-    const uint64_t room = planes.kept - start;
-    const uint32_t columns = room >= planes.width ? pass.columns
-                             : room <= pass.x0    ? 0
-                                                  : std::min<uint32_t>(pass.columns, static_cast<uint32_t>((room - pass.x0 + pass.dx - 1) / pass.dx));
-    uint8_t* out = planes.samples + start + pass.x0;
-    const uint8_t* in = row + c * bytes + (bytes - 1);
-    if (pass.dx == 1) {
-      for (uint32_t i = 0; i < columns; ++i) out[i] = in[i * step];
-    } else {
-      for (uint32_t i = 0; i < columns; ++i) out[std::size_t{i} * pass.dx] = in[i * step];
-    }
-  }
-}
-
-void PlanesToRow(const SamplePlanes& planes, const Pass& pass, uint32_t passRow, int bytes, uint8_t* row) {
-  const uint32_t y = pass.y0 + passRow * pass.dy;
-  const std::size_t step = static_cast<std::size_t>(planes.channels * bytes);
-  for (int c = 0; c < planes.channels; ++c) {
-    const uint8_t* in = planes.Row(c, y) + pass.x0;
-    uint8_t* out = row + c * bytes + (bytes - 1);
-    for (uint32_t i = 0; i < pass.columns; ++i) out[i * step] = in[std::size_t{i} * pass.dx];
-  }
-}
 
 int ColourTypeFor(int channels) {
   switch (channels) {
@@ -108,9 +28,6 @@ int ColourTypeFor(int channels) {
 uint32_t Be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
-
-// ---------------------------------------------------------------------------
-// Writing
 
 struct PngCompression {
   int level;
@@ -288,111 +205,6 @@ class ChunkCarrier {
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Reading
-
-struct PngReader::State {
-  explicit State(InputFile& f) : file(f) {}
-  ~State() {
-    if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
-  }
-
-  bool Fail() {
-    problem = std::strstr(errors.message, "memory") != nullptr ? kNoMemory : kDamagedPng;
-    return false;
-  }
-
-  InputFile& file;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  PngErrors errors;
-  PngHeader header;
-  int channels = 0;
-  bool expanded = false;
-  std::size_t rowBytes = 0;
-  std::string problem;
-};
-
-PngReader::PngReader(InputFile& file) : state_(new State(file)) {}
-PngReader::~PngReader() = default;
-
-const PngHeader& PngReader::Header() const { return state_->header; }
-int PngReader::Channels() const { return state_->channels; }
-std::size_t PngReader::RowBytes() const { return state_->rowBytes; }
-const std::string& PngReader::Problem() const { return state_->problem; }
-
-bool PngReader::Start(bool expand) {
-  State& s = *state_;
-  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, OnPngError, OnPngWarning);
-  s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
-  if (s.info == nullptr || !s.file.Seek(0)) {
-    s.problem = kNoMemory;
-    return false;
-  }
-  s.expanded = expand;
-  if (setjmp(s.errors.jump)) return s.Fail();
-  png_set_read_fn(s.png, &s.file, ReadFromFile);
-  // The pixel limit is ours and was checked before; the library's own
-  // (a million pixels a side) would refuse long, thin images below it.
-  png_set_user_limits(s.png, 0x7fffffff, 0x7fffffff);
-  // Nothing but the pixels and their transparency is needed: the other
-  // chunks are skipped unparsed (and copied from the file when saving).
-  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  // Each chunk's CRC already guards the compressed bytes; the zlib stream's
-  // own checksum over the inflated bytes adds nothing but time.
-  png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  png_read_info(s.png, s.info);
-
-  png_uint_32 width, height;
-  int depth, colourType, interlace;
-  png_get_IHDR(s.png, s.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
-  s.header = PngHeader{width, height, depth, colourType, interlace == PNG_INTERLACE_ADAM7};
-  const bool transparent = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
-  const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
-  const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
-  s.channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
-
-  if (expand) {
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-    if (transparent) png_set_tRNS_to_alpha(s.png);
-  }
-  png_read_update_info(s.png, s.info);
-  s.rowBytes = png_get_rowbytes(s.png, s.info);
-  if (expand && png_get_channels(s.png, s.info) != s.channels) {
-    s.problem = kDamagedPng;
-    return false;
-  }
-  return true;
-}
-
-bool PngReader::ReadRow(uint8_t* row) {
-  State& s = *state_;
-  if (setjmp(s.errors.jump)) return s.Fail();
-  png_read_row(s.png, row, nullptr);
-  return true;
-}
-
-bool PngReader::ReadImage(const SamplePlanes* planes, bool wholeFile) {
-  State& s = *state_;
-  std::vector<uint8_t> row(s.rowBytes);
-  const int bytes = s.header.bitDepth == 16 ? 2 : 1;
-  for (const Pass& pass : StoredPasses(s.header.width, s.header.height, s.header.interlaced)) {
-    for (uint32_t j = 0; j < pass.rows; ++j) {
-      // Rows come top to bottom: once one holds no kept sample, none after does.
-      if (!wholeFile && !s.header.interlaced && (planes == nullptr || !planes->RowKept(j))) return true;
-      if (!ReadRow(row.data())) return false;
-      if (planes != nullptr) RowToPlanes(row.data(), pass, j, bytes, *planes);
-    }
-  }
-  if (!wholeFile) return true;
-  if (setjmp(s.errors.jump)) return s.Fail();
-  png_read_end(s.png, nullptr);
-  return true;
-}
-
-// ---------------------------------------------------------------------------
 
 bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& out) {
   PngHeader original;

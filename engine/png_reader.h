@@ -1,7 +1,6 @@
-// PNG through libpng, row by row: decoding into the working image, and
-// writing it back so that the file keeps its bit depth, colour type,
-// interlacing and the chunks that stay true. libpng never prints: its
-// warnings are dropped and its errors become a false result.
+// Reading a PNG through libpng, row by row, into the working image. libpng
+// never prints: its warnings are dropped and its errors become a false
+// result with a reason for the user.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +14,6 @@
 namespace lumenkeep {
 
 class InputFile;
-class OutputBuffer;
 
 // Reads one PNG file. Rows come in the order they are stored: top to
 // bottom, or pass by pass for an interlaced file.
@@ -53,15 +51,5 @@ class PngReader {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Writes the working image in the storage of the PNG `source` (the file it
-// was loaded from): 16-bit samples stay 16-bit with their high bytes read
-// again from `source`; other depths become 8 bits; the colour type follows
-// the working image's channels; interlacing stays; of the other chunks, all
-// that stay true are carried over.
-bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& out);
-
-// Writes the working image as an 8-bit PNG with no other chunks.
-bool WritePlainPng(const SamplePlanes& planes, OutputBuffer& out);
 
 }  // namespace lumenkeep
