@@ -43,7 +43,13 @@ bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) 
     return false;
   }
   format_ = *format;
-  const bool read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
+  bool read = false;
+  try {
+    read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
+  } catch (const std::bad_alloc&) {
+    // A row buffer of a very wide picture, say.
+    loadProblem_ = "not enough memory";
+  }
   if (!read) {
     storage_.reset();
     planes_ = SamplePlanes{};
@@ -108,18 +114,22 @@ uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
 
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   if (!planes_.Complete() || planes_.samples == nullptr) return false;
-  OutputBuffer out(file);
-  bool written;
-  if (format != format_) {
-    written = format == ImageFormat::Bmp ? WritePlainBmp(planes_, out) : WritePlainPng(planes_, out);
-  } else {
-    InputFile source;
-    std::string problem;
-    if (!source.Open(path_, &problem) || source.Identity() != identity_) return false;
-    written = format == ImageFormat::Bmp ? WriteBmpLike(source, bmpLayout_, planes_, out)
-                                         : WritePngLike(source, planes_, out);
+  try {
+    OutputBuffer out(file);
+    bool written;
+    if (format != format_) {
+      written = format == ImageFormat::Bmp ? WritePlainBmp(planes_, out) : WritePlainPng(planes_, out);
+    } else {
+      InputFile source;
+      std::string problem;
+      if (!source.Open(path_, &problem) || source.Identity() != identity_) return false;
+      written = format == ImageFormat::Bmp ? WriteBmpLike(source, bmpLayout_, planes_, out)
+                                           : WritePngLike(source, planes_, out);
+    }
+    return out.Finish() && written;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return out.Finish() && written;
 }
 
 }  // namespace lumenkeep

@@ -3,6 +3,7 @@
 // request during a refused load is compared with the file's size.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "engine/carrier_layout.h"
 #include "engine/impexp.h"
+#include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
@@ -195,6 +197,28 @@ TEST(Allocation, TheCapacityOfASmallFileHoldingAHugePictureCostsLittleMemory) {
         << c.name << ": " << engine->LoadProblem();
     EXPECT_LT(largestRequest.load(), std::size_t{1} << 20) << c.name;
   }
+}
+
+TEST(Allocation, APictureTooLargeForTheMemoryAtHandSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  const std::string path = dir.File("grey1-bomb.png");
+  testing::WriteFileBytes(path, ZeroPng(16384, 16384, 1, 0));
+  // 256 MiB of samples in a process allowed 160 MiB of address space.
+  const int result = testing::RunInChild({}, [&] {
+    const rlimit limit = {160u << 20, 160u << 20};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+    auto engine = CreateEngine(path, "pw");
+    if (engine->Embed("m") != StatusLoadFailed) return 1;
+    if (engine->LoadProblem() != "not enough memory") return 2;
+    // Neither the capacity nor reading a message needs the samples.
+    if (engine->Capacity() != CapacityForSamples(uint64_t{16384} * 16384)) return 3;
+    if (engine->Extract() != StatusNoMarker) return 4;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
