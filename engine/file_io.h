@@ -50,7 +50,6 @@ class InputFile {
   bool Read(void* out, std::size_t n);
   // Reads up to `n` bytes; returns how many (0 at the end or on error).
   std::size_t ReadSome(void* out, std::size_t n);
-  uint64_t Position() const { return position_; }
 
  private:
   bool Fill();

@@ -236,6 +236,7 @@ bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& o
   }
 
   std::vector<uint8_t> row(std::size_t{planes.width} * static_cast<std::size_t>(planes.channels * bytes));
+  if (original16 && original16->RowBytes() > row.size()) return false;
   for (const Pass& pass : StoredPasses(planes.width, planes.height, output.interlaced)) {
     for (uint32_t j = 0; j < pass.rows; ++j) {
       if (original16 && !original16->ReadRow(row.data())) return false;
