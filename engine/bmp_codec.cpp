@@ -85,15 +85,26 @@ void DecodeIndexedRow(const uint8_t* in, uint32_t width, int bits, const uint8_t
   }
 }
 
-void DecodeBytesRow(const uint8_t* in, uint32_t width, int bytesPerPixel, const int byteOf[3], RgbRow out) {
+// With the pixel size known at compile time the loop runs several times
+// faster; 24 and 32 bits are the common cases.
+template <int kBytesPerPixel>
+void DecodeBytesRowOf(const uint8_t* in, uint32_t width, const int byteOf[3], RgbRow out) {
   const uint8_t* r = in + byteOf[0];
   const uint8_t* g = in + byteOf[1];
   const uint8_t* b = in + byteOf[2];
   for (uint32_t x = 0; x < width; ++x) {
-    const std::size_t at = std::size_t{x} * static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t at = std::size_t{x} * kBytesPerPixel;
     out.red[x] = r[at];
     out.green[x] = g[at];
     out.blue[x] = b[at];
+  }
+}
+
+void DecodeBytesRow(const uint8_t* in, uint32_t width, int bytesPerPixel, const int byteOf[3], RgbRow out) {
+  if (bytesPerPixel == 3) {
+    DecodeBytesRowOf<3>(in, width, byteOf, out);
+  } else {
+    DecodeBytesRowOf<4>(in, width, byteOf, out);
   }
 }
 
@@ -107,12 +118,27 @@ void DecodeMaskedRow(const uint8_t* in, uint32_t width, int bits, const MaskedCh
 }
 
 // Rewrites the channel bytes of one stored row from the planes.
-void PatchRow(uint8_t* row, uint32_t width, int bytesPerPixel, const int byteOf[3], const SamplePlanes& planes,
-              uint32_t y) {
-  for (int c = 0; c < 3; ++c) {
-    const uint8_t* in = planes.Row(c, y);
-    uint8_t* out = row + byteOf[c];
-    for (uint32_t x = 0; x < width; ++x) out[std::size_t{x} * static_cast<std::size_t>(bytesPerPixel)] = in[x];
+template <int kBytesPerPixel>
+void PatchRowOf(uint8_t* row, const int byteOf[3], const SamplePlanes& planes, uint32_t y) {
+  const uint8_t* red = planes.Row(0, y);
+  const uint8_t* green = planes.Row(1, y);
+  const uint8_t* blue = planes.Row(2, y);
+  uint8_t* r = row + byteOf[0];
+  uint8_t* g = row + byteOf[1];
+  uint8_t* b = row + byteOf[2];
+  for (uint32_t x = 0; x < planes.width; ++x) {
+    const std::size_t at = std::size_t{x} * kBytesPerPixel;
+    r[at] = red[x];
+    g[at] = green[x];
+    b[at] = blue[x];
+  }
+}
+
+void PatchRow(uint8_t* row, int bytesPerPixel, const int byteOf[3], const SamplePlanes& planes, uint32_t y) {
+  if (bytesPerPixel == 3) {
+    PatchRowOf<3>(row, byteOf, planes, y);
+  } else {
+    PatchRowOf<4>(row, byteOf, planes, y);
   }
 }
 
@@ -146,7 +172,7 @@ bool CopyPatched(InputFile& source, const BmpLayout& layout, const int byteOf[3]
   const int bytesPerPixel = layout.bitsPerPixel / 8;
   for (uint32_t stored = 0; stored < layout.height && !out.Failed(); ++stored) {
     if (!source.Read(row.data(), row.size())) return false;
-    PatchRow(row.data(), layout.width, bytesPerPixel, byteOf, planes, ImageRow(layout, stored));
+    PatchRow(row.data(), bytesPerPixel, byteOf, planes, ImageRow(layout, stored));
     out.Write(row.data(), row.size());
   }
   out.CopyFrom(source, source.Size() - layout.DataEnd());
