@@ -33,14 +33,14 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DLUMENKEEP_SANITIZE=ON -DLUMENKEEP_BUILD_UI=OFF -DLUMENKEEP_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS)
 
 # Runs every fuzz target for FUZZ_SECONDS seconds (libFuzzer, clang, with
 # AddressSanitizer and UndefinedBehaviorSanitizer). Inputs that find a fault
 # land in fuzz/findings/; once fixed, move them to fuzz/regressions/<target>/.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = load_bmp load_png load_plain roundtrip
+FUZZ_TARGETS = load_bmp load_png load_plain roundtrip rewrite_bmp rewrite_png
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DLUMENKEEP_FUZZ=ON -DLUMENKEEP_BUILD_UI=OFF -DLUMENKEEP_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target make_seed_corpus $(addprefix fuzz_,$(FUZZ_TARGETS))
@@ -49,7 +49,6 @@ fuzz: deps
 	for t in $(FUZZ_TARGETS); do \
 	  case $$t in roundtrip) seeds=$(FUZZ_DIR)/seeds/roundtrip ;; *) seeds=$(FUZZ_DIR)/seeds/load ;; esac; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
 	  $(FUZZ_DIR)/fuzz/fuzz_$$t $(FUZZ_DIR)/corpus/$$t $$seeds fuzz/regressions/$$t \
 	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
 	    -artifact_prefix=fuzz/findings/$$t- -print_final_stats=1 || exit 1; \

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Times lumenkeep-cli hide and reveal on a photo-like 4000x3000 RGB image, as
-# PNG and as BMP, with a 1 KiB and a 1 MiB message, beside the floor: a plain
-# load (+ save) of the same file through the same image library. Reports the
-# median of several runs, the ratio to the floor and the peak memory.
+# Times lumenkeep-cli hide and reveal beside the floor: a plain load (+ save)
+# of the same file through the CImg library, built with the same flags.
+#
+# Pictures: a photo-like 4000x3000 RGB image as PNG and as BMP, and a flat,
+# screenshot-like 3840x2160 PNG; messages of 1 KiB and 1 MiB. For each
+# command: the median of RUNS runs in wall-clock and in CPU time (user +
+# system; steadier on a shared machine), the ratios to the floor, the peak
+# resident size, and that peak over the raw samples plus the file's size.
+# For PNG, the carrier's size over the size CImg's writer gives the same
+# samples.
 #
 #   bench/engine_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -19,41 +25,64 @@ export LUMENKEEP_PASSWORD="benchmark passphrase"
 
 "$floor" photo "$work/photo.png" 4000 3000
 "$floor" photo "$work/photo.bmp" 4000 3000
+"$floor" screenshot "$work/flat.png" 3840 2160
 head -c 1024 /dev/urandom > "$work/msg-1KiB"
 head -c 1048576 /dev/urandom > "$work/msg-1MiB"
-raw=$((4000 * 3000 * 3))
 
-# Runs a command RUNS times on a fresh copy of the image; prints "seconds kib"
-# of the median run (by time) and the largest peak resident size.
+# Runs a command RUNS times on a fresh copy of an image (as run.EXT); prints
+# "wall_seconds cpu_seconds peak_kib": the medians and the largest peak.
 measure() {
   local image=$1; shift
-  local times=() peak=0
+  local walls=() cpus=() peak=0
   for _ in $(seq "$runs"); do
     cp "$work/$image" "$work/run.${image##*.}"
     sync
+    local start end
     start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/t" "$@" > /dev/null
+    # `times` gives the children's user and system time to the millisecond.
+    ( /usr/bin/time -f "%M" -o "$work/peak" "$@" > /dev/null 2>&1 || true; times ) > "$work/times"
     end=$(date +%s%N)
-    read -r k < "$work/t"
-    times+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }')")
+    read -r k < "$work/peak"
     [ "$k" -gt "$peak" ] && peak=$k
+    walls+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }')")
+    cpus+=("$(awk 'NR == 2 { n = split($0, t, /[ ms]+/); printf "%.4f", t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$work/times")")
   done
-  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" "$peak"
+  local mid=$(( (runs + 1) / 2 ))
+  printf '%s %s %s\n' "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "${mid}p")" \
+    "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${mid}p")" "$peak"
 }
 
-printf '%-5s %-5s %-7s %9s %9s %7s %10s %8s\n' format msg command seconds floor ratio peak_MiB xraw
-for ext in png bmp; do
-  read -r loadsave_s _ < <(measure "photo.$ext" "$floor" loadsave "$work/run.$ext")
-  read -r load_s _ < <(measure "photo.$ext" "$floor" load "$work/run.$ext")
+row() {  # picture message command wall cpu peak_kib floor_wall floor_cpu raw_bytes file_bytes [size_ratio]
+  awk -v p="$1" -v m="$2" -v c="$3" -v w="$4" -v u="$5" -v k="$6" -v fw="$7" -v fu="$8" -v raw="$9" \
+      -v file="${10}" -v size="${11:--}" 'BEGIN {
+    printf "%-9s %-5s %-7s %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f %9.1f %6.2f %6s\n",
+      p, m, c, w, fw, w / fw, u, fu, u / fu, k / 1024, k * 1024 / (raw + file), size }'
+}
+
+printf '%-9s %-5s %-7s %8s %8s %6s %8s %8s %6s %9s %6s %6s\n' picture msg command wall floor ratio \
+  cpu floor ratio peak_MiB xmem size
+for picture in photo.png photo.bmp flat.png; do
+  case $picture in flat.png) raw=$((3840 * 2160 * 3)) ;; *) raw=$((4000 * 3000 * 3)) ;; esac
+  ext=${picture##*.}
+  file_bytes=$(stat -c %s "$work/$picture")
+  read -r save_w save_u _ < <(measure "$picture" "$floor" loadsave "$work/run.$ext")
   for size in 1KiB 1MiB; do
-    read -r hide_s hide_k < <(measure "photo.$ext" "$cli" hide "$work/run.$ext" --message-file "$work/msg-$size")
-    cp "$work/photo.$ext" "$work/carrier.$ext"
-    "$cli" hide "$work/carrier.$ext" --message-file "$work/msg-$size"
-    read -r reveal_s reveal_k < <(measure "carrier.$ext" "$cli" reveal "$work/run.$ext")
-    for row in "hide $hide_s $loadsave_s $hide_k" "reveal $reveal_s $load_s $reveal_k"; do
-      set -- $row
-      awk -v f="$ext" -v m="$size" -v c="$1" -v s="$2" -v fl="$3" -v k="$4" -v raw="$raw" 'BEGIN {
-        printf "%-5s %-5s %-7s %9.3f %9.3f %7.2f %10.1f %8.2f\n", f, m, c, s, fl, s / fl, k / 1024, k * 1024 / raw }'
-    done
+    read -r hide_w hide_u hide_k < <(measure "$picture" "$cli" hide "$work/run.$ext" --message-file "$work/msg-$size")
+    carrier="carrier-$size.$ext"
+    cp "$work/$picture" "$work/$carrier"
+    "$cli" hide "$work/$carrier" --message-file "$work/msg-$size"
+    size_ratio=-
+    if [ "$ext" = png ]; then
+      # The same samples through CImg's writer.
+      cp "$work/$carrier" "$work/cimg-$carrier"
+      "$floor" loadsave "$work/cimg-$carrier"
+      size_ratio=$(awk -v a="$(stat -c %s "$work/$carrier")" -v b="$(stat -c %s "$work/cimg-$carrier")" \
+        'BEGIN { printf "%.3f", a / b }')
+    fi
+    read -r load_w load_u _ < <(measure "$carrier" "$floor" load "$work/run.$ext")
+    read -r reveal_w reveal_u reveal_k < <(measure "$carrier" "$cli" reveal "$work/run.$ext")
+    row "$picture" "$size" hide "$hide_w" "$hide_u" "$hide_k" "$save_w" "$save_u" "$raw" "$file_bytes" "$size_ratio"
+    row "$picture" "$size" reveal "$reveal_w" "$reveal_u" "$reveal_k" "$load_w" "$load_u" "$raw" \
+      "$(stat -c %s "$work/$carrier")"
   done
 done

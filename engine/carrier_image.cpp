@@ -1,130 +1,111 @@
-// The one translation unit that includes the image library: it is very large,
-// and keeping it here keeps the rest of the engine quick to build.
-#define cimg_display 0
-#define cimg_use_png 1
-#define cimg_verbosity 0
-#include <CImg.h>
-
 #include "engine/carrier_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <new>
 
-#include <cerrno>
+#include "engine/bmp_codec.h"
+#include "engine/png_chunks.h"
+#include "engine/png_reader.h"
+#include "engine/png_writer.h"
 
 namespace lumenkeep {
 
-struct CarrierImage::Pixels {
-  cimg_library::CImg<unsigned char> image;
-};
-
-namespace {
-
-// Quiet mode: the library reports failures only as exceptions, never on the
-// terminal or in a window. The library guards this setting with its own lock.
-void QuietImageLibrary() { cimg_library::cimg::exception_mode(0U); }
-
-constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Why a file could not be opened, in the user's words.
-std::string OpenProblem(int error) {
-  switch (error) {
-    case ENOENT: return "no such file";
-    case ENOTDIR: return "no such file";
-    case EACCES: case EPERM: return "permission denied";
-    case ENAMETOOLONG: return "file name is too long";
-    case ELOOP: return "too many symbolic links";
-    default: return "cannot open file";
-  }
-}
-
-// Opens a regular file for reading; FIFOs, devices and folders are refused so
-// that loading can neither block nor read without end.
-FileHandle OpenRegularFile(const std::string& path, uint64_t* size, std::string* problem) {
-  if (path.empty()) {
-    *problem = "no file name given";
-    return nullptr;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    *problem = OpenProblem(errno);
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *problem = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    *problem = "cannot open file";
-    ::close(fd);
-    return nullptr;
-  }
-  // Row-by-row decoding makes many small reads; a large buffer turns them
-  // into a few.
-  std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
-  *size = static_cast<uint64_t>(st.st_size);
-  return FileHandle(file);
-}
-
-}  // namespace
-
-CarrierImage::CarrierImage() : pixels_(new Pixels) {}
+CarrierImage::CarrierImage() = default;
 CarrierImage::~CarrierImage() = default;
 
-bool CarrierImage::Load(const std::string& path) {
-  QuietImageLibrary();
-  pixels_->image.assign();
+bool CarrierImage::Load(const std::string& path) { return Read(path, UINT64_MAX, /*wholeFile=*/true); }
+
+bool CarrierImage::Inspect(const std::string& path) { return Read(path, 0, /*wholeFile=*/true); }
+
+bool CarrierImage::LoadLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/true);
+}
+
+bool CarrierImage::PeekLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/false);
+}
+
+bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) {
+  storage_.reset();
+  planes_ = SamplePlanes{};
   loadProblem_.clear();
-  uint64_t size = 0;
-  FileHandle file = OpenRegularFile(path, &size, &loadProblem_);
-  if (!file) return false;
-  // The content decides; an extension that disagrees with it changes nothing.
-  const std::optional<ImageFormat> format = ProbeImageFile(file.get(), size, &loadProblem_);
-  if (!format) return false;
-  std::rewind(file.get());
-  try {
-    // The FILE* readers never hand a file to an outside converter.
-    if (*format == ImageFormat::Bmp) {
-      pixels_->image.load_bmp(file.get());
-    } else {
-      pixels_->image.load_png(file.get());
-    }
-  } catch (const cimg_library::CImgException&) {
-    pixels_->image.assign();
-    loadProblem_ = "image data is damaged";
-    return false;
-  } catch (const std::bad_alloc&) {
-    pixels_->image.assign();
-    loadProblem_ = "not enough memory";
+  path_ = path;
+
+  InputFile file;
+  if (!file.Open(path, &loadProblem_)) return false;
+  identity_ = file.Identity();
+  uint8_t head[8] = {};
+  const std::size_t headSize = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
+  const std::optional<ImageFormat> format =
+      file.ReadAt(0, head, headSize) ? FormatFromSignature(head, headSize) : std::nullopt;
+  if (!format) {
+    loadProblem_ = "not a BMP or PNG file";
     return false;
   }
   format_ = *format;
+  bool read = false;
+  try {
+    read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
+  } catch (const std::bad_alloc&) {
+    // A row buffer of a very wide picture, say.
+    loadProblem_ = "not enough memory";
+  }
+  if (!read) {
+    storage_.reset();
+    planes_ = SamplePlanes{};
+  }
+  return read;
+}
+
+bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep) {
+  planes_.width = width;
+  planes_.height = height;
+  planes_.channels = channels;
+  planes_.kept = std::min(keep, planes_.Count());
+  if (planes_.kept == 0) return true;
+  // Left uninitialised: the decoder writes every kept sample.
+  storage_.reset(new (std::nothrow) uint8_t[planes_.kept]);
+  if (!storage_) {
+    loadProblem_ = "not enough memory";
+    return false;
+  }
+  planes_.samples = storage_.get();
   return true;
 }
 
-uint8_t* CarrierImage::Samples() { return pixels_->image.data(); }
-
-uint64_t CarrierImage::SampleCount() const {
-  return static_cast<uint64_t>(pixels_->image.size());
+bool CarrierImage::ReadBmp(InputFile& file, uint64_t keep) {
+  if (const char* problem = ReadBmpLayout(file, &bmpLayout_)) {
+    loadProblem_ = problem;
+    return false;
+  }
+  // Every byte pattern of the rows is some colour, so a header that checks
+  // out against the file's size is all a BMP needs to be read.
+  if (!Allocate(bmpLayout_.width, bmpLayout_.height, 3, keep)) return false;
+  if (planes_.kept > 0 && !DecodeBmp(file, bmpLayout_, planes_)) {
+    loadProblem_ = "file is truncated";
+    return false;
+  }
+  return true;
 }
 
-uint64_t CarrierImage::PlaneSize() const {
-  const auto& im = pixels_->image;
-  return uint64_t(im.width()) * uint64_t(im.height()) * uint64_t(im.depth());
+bool CarrierImage::ReadPng(InputFile& file, uint64_t keep, bool wholeFile) {
+  PngHeader header;
+  if (const char* problem = ReadPngChunks(file, &header, nullptr)) {
+    loadProblem_ = problem;
+    return false;
+  }
+  PngReader reader(file);
+  if (!reader.Start(/*expand=*/keep > 0)) {
+    loadProblem_ = reader.Problem();
+    return false;
+  }
+  if (!Allocate(reader.Header().width, reader.Header().height, reader.Channels(), keep)) return false;
+  if (!reader.ReadImage(planes_.kept > 0 ? &planes_ : nullptr, wholeFile)) {
+    loadProblem_ = reader.Problem();
+    return false;
+  }
+  return true;
 }
-
-int CarrierImage::Channels() const { return pixels_->image.spectrum(); }
-
-ImageFormat CarrierImage::Format() const { return format_; }
 
 uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
   if (format == ImageFormat::Png || Channels() <= 3) return SampleCount();
@@ -132,20 +113,23 @@ uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
 }
 
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
-  QuietImageLibrary();
-  std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
+  if (!planes_.Complete() || planes_.samples == nullptr) return false;
   try {
-    if (format == ImageFormat::Bmp) {
-      pixels_->image.save_bmp(file);
+    OutputBuffer out(file);
+    bool written;
+    if (format != format_) {
+      written = format == ImageFormat::Bmp ? WritePlainBmp(planes_, out) : WritePlainPng(planes_, out);
     } else {
-      pixels_->image.save_png(file, 1);
+      InputFile source;
+      std::string problem;
+      if (!source.Open(path_, &problem) || source.Identity() != identity_) return false;
+      written = format == ImageFormat::Bmp ? WriteBmpLike(source, bmpLayout_, planes_, out)
+                                           : WritePngLike(source, planes_, out);
     }
-  } catch (const cimg_library::CImgException&) {
-    return false;
+    return out.Finish() && written;
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return std::fflush(file) == 0 && !std::ferror(file);
 }
 
 }  // namespace lumenkeep

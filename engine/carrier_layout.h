@@ -30,8 +30,8 @@ inline bool MessageFits(uint64_t length, int32_t capacity) {
 inline uint64_t PaddedPlaintextSize(uint64_t length) { return (length + 2 + 15) / 16 * 16; }
 
 // A view of an image's samples in the engine's flat order. Reads past the end
-// reach the last sample, as the image library's accessor does; `count` must
-// not be 0.
+// reach the last sample, as the format has it for images of fewer than 48
+// samples; `count` must not be 0.
 class SampleView {
  public:
   SampleView(uint8_t* samples, uint64_t count) : samples_(samples), count_(count) {}

@@ -28,6 +28,19 @@ class SecretBuffer {
   std::vector<uint8_t> bytes_;
 };
 
+// How many leading samples the stream starting in `image` spans: its marker
+// and length field, and the ciphertext when the length fits the image.
+// `image` must hold the first 48 samples, or all when it has fewer.
+uint64_t StreamSamples(CarrierImage& image) {
+  constexpr uint64_t kHeaderSamples = 8 * kHeaderBytes;
+  const SampleView samples(image.Samples(), image.KeptSamples());
+  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) return kHeaderSamples;
+  uint32_t length = 0;
+  for (unsigned i = 0; i < 4; ++i) length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
+  if (!MessageFits(length, CapacityForSamples(image.SampleCount()))) return kHeaderSamples;
+  return kHeaderSamples + 8 * PaddedPlaintextSize(length);
+}
+
 }  // namespace
 
 Magic::Magic(const std::string& path, const std::string& password) : path_(path) {
@@ -50,15 +63,19 @@ const std::string& Magic::Message() const { return message_; }
 
 std::string Magic::LoadProblem() const { return loadProblem_; }
 
-bool Magic::LoadImage(CarrierImage& image) {
-  const bool loaded = image.Load(path_);
+bool Magic::LoadImage(CarrierImage& image, uint64_t keep) {
+  const bool loaded = keep == UINT64_MAX ? image.Load(path_) : image.LoadLeading(path_, keep);
   loadProblem_ = image.LoadProblem();
   return loaded;
 }
 
 int32_t Magic::Capacity() {
+  // The capacity needs the sample count only; the file is still read and
+  // checked through, so that it is -1 exactly when a load would fail.
   CarrierImage image;
-  if (!LoadImage(image)) return StatusLoadFailed;
+  const bool loaded = image.Inspect(path_);
+  loadProblem_ = image.LoadProblem();
+  if (!loaded) return StatusLoadFailed;
   return CapacityForSamples(image.SampleCount());
 }
 
@@ -108,15 +125,24 @@ StatusCode Magic::EmbedInto(const std::string& message, const std::string& outpu
 }
 
 StatusCode Magic::Extract() {
+  // The message needs only the samples its stream spans, which a first look
+  // at the stream's start tells; the whole file is then read and checked but
+  // only those samples kept. (A file changed between the two reads is read
+  // again whole.)
+  uint64_t keep = 8 * kHeaderBytes;
+  {
+    CarrierImage start;
+    if (start.PeekLeading(path_, keep)) keep = StreamSamples(start);
+  }
   CarrierImage image;
-  if (!LoadImage(image)) return StatusLoadFailed;
-  if (image.SampleCount() == 0) {
-    loadProblem_ = "image is empty";
+  if (!LoadImage(image, keep)) return StatusLoadFailed;
+  if (image.KeptSamples() < image.SampleCount() && StreamSamples(image) > image.KeptSamples() &&
+      !LoadImage(image)) {
     return StatusLoadFailed;
   }
   const int32_t capacity = CapacityForSamples(image.SampleCount());
 
-  const SampleView samples(image.Samples(), image.SampleCount());
+  const SampleView samples(image.Samples(), image.KeptSamples());
   if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
     return StatusNoMarker;
   }

@@ -1,6 +1,7 @@
 // The hiding engine: one image path, one key, one command.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,9 @@ class Magic : public ImpExp {
  private:
   // Writes marker, length and ciphertext of `message` into the image's samples.
   void WriteStream(const std::string& message, CarrierImage& image) const;
-  // Loads the engine's image, remembering why when it fails.
-  bool LoadImage(CarrierImage& image);
+  // Loads the engine's image (its first `keep` samples, or all), remembering
+  // why when it fails.
+  bool LoadImage(CarrierImage& image, uint64_t keep = UINT64_MAX);
 
   std::string path_;
   TwofishTables tables_;

@@ -6,12 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/impexp.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/png_builder.h"
 
 using namespace lumenkeep::testing;
 
@@ -63,6 +66,82 @@ int main(int argc, char** argv) {
     WritePaletteBmp(path, 13, 7, PhotoLike());
     Variants(load, "bmp8", ReadFileBytes(path));
   }
+  // Every pixel layout the BMP decoder knows, each small.
+  const auto bmpPixel = [](int x, int y) { return static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u)); };
+  const struct {
+    const char* name;
+    int bits;
+    uint32_t compression;
+    std::array<uint32_t, 4> masks;
+    int header;
+    bool topDown;
+    int paletteEntries;
+  } bmps[] = {
+      {"bmp1", 1, 0, {}, 40, false, 2},
+      {"bmp4-short", 4, 0, {}, 40, false, 5},
+      {"bmp8-top-down", 8, 0, {}, 40, true, 256},
+      {"bmp16", 16, 0, {}, 40, false, 0},
+      {"bmp16-565", 16, 3, {0xF800, 0x07E0, 0x001F}, 40, false, 0},
+      {"bmp32-bgr", 32, 3, {0xFF, 0xFF00, 0xFF0000}, 40, false, 0},
+      {"bmp32-alpha", 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 40, false, 0},
+      {"bmp32-101010", 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 56, false, 0},
+      {"bmp24-v4", 24, 0, {}, 108, true, 0},
+      {"bmp16-v5-profile", 16, 3, {0x7C00, 0x03E0, 0x001F}, 124, false, 0},
+  };
+  for (const auto& b : bmps) {
+    BmpSpec spec;
+    spec.width = 7;
+    spec.height = 5;
+    spec.bitsPerPixel = b.bits;
+    spec.compression = b.compression;
+    spec.masks = b.masks;
+    spec.headerSize = b.header;
+    spec.topDown = b.topDown;
+    spec.palette = TestPalette(b.paletteEntries);
+    spec.coloursUsed = static_cast<uint32_t>(b.bits <= 8 && b.paletteEntries < (1 << b.bits) ? b.paletteEntries : 0);
+    if (b.header == 124) spec.embeddedProfile = {'p', 'r', 'o', 'f'};
+    Variants(load, b.name, BuildBmp(spec, [&](int x, int y) {
+      const uint32_t v = bmpPixel(x, y);
+      return b.bits <= 8 ? v % static_cast<uint32_t>(b.paletteEntries) : v;
+    }));
+  }
+
+  // PNG storage the engine expands or keeps: interlaced, transparency,
+  // 16 bits, and chunks that saving carries over or drops.
+  const struct {
+    const char* name;
+    int type, depth;
+    bool interlaced;
+  } pngKinds[] = {
+      {"palette2-interlaced-trns.png", 3, 2, true}, {"grey4-trns.png", 0, 4, false},
+      {"rgb16-interlaced-trns.png", 2, 16, true},   {"grey-alpha16.png", 4, 16, false},
+      {"rgba8-interlaced-chunks.png", 6, 8, true},
+  };
+  for (const auto& k : pngKinds) {
+    PngSpec spec;
+    spec.width = 9;
+    spec.height = 10;
+    spec.colourType = k.type;
+    spec.bitDepth = k.depth;
+    spec.interlaced = k.interlaced;
+    if (k.type == 3) {
+      spec.palette = TestPalette(3);
+      spec.paletteAlpha = {0, 128};
+    } else if (k.type == 0 || k.type == 2) {
+      spec.transparentColour = std::array<uint16_t, 3>{1, 2, 3};
+    } else {
+      spec.chunks = {{"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
+                     {"bKGD", {0, 1, 0, 2, 0, 3}, ChunkPlace::BeforeImage},
+                     {"sBIT", {8, 8, 8, 8}, ChunkPlace::BeforePalette},
+                     {"tEXt", {'k', 0, 'v'}, ChunkPlace::AfterImage},
+                     {"prVt", {1}, ChunkPlace::AfterImage}};
+    }
+    Variants(load, k.name, BuildPng(spec, [&](int x, int y, int c) {
+      const uint32_t v = (x * 7 + y * 13 + c * 29) * 2654435761u >> 9;
+      return static_cast<uint16_t>(k.type == 3 ? v % 3 : v & ((1u << k.depth) - 1));
+    }));
+  }
+
   {
     // A carrier with a message under the harness's password, so Extract gets deep.
     const std::string path = scratch.File("carrier.png");

@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "engine/impexp.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/png_builder.h"
 
 namespace lumenkeep {
 namespace {
@@ -122,6 +124,54 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
     EXPECT_EQ(r.err, c.text + "\n") << c.what;
     EXPECT_TRUE(r.out.empty()) << c.what;
   }
+}
+
+TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
+  const std::string rle = dir_.File("run-length.bmp");
+  testing::BmpSpec spec;
+  spec.width = 16;
+  spec.height = 16;
+  spec.bitsPerPixel = 8;
+  spec.compression = 1;  // run-length encoded
+  spec.palette = testing::TestPalette(256);
+  testing::WriteBmpFile(rle, spec, [](int, int) { return 0u; });
+  for (const auto& args : std::vector<std::vector<std::string>>{{"capacity", rle}, {"reveal", rle}, {"hide", rle}}) {
+    const CommandResult r = Cli(args, "m", {"LUMENKEEP_PASSWORD=pw"});
+    EXPECT_EQ(r.exitCode, 3) << args[0];
+    EXPECT_EQ(r.err, "Failed to load image\n" + rle + ": compressed BMP is not supported\n") << args[0];
+  }
+}
+
+TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
+  // A picture libpng warns about: a text chunk whose CRC is wrong, and data
+  // after the end of the compressed pixels. Both are harmless to the pixels.
+  testing::PngSpec spec;
+  spec.width = 40;
+  spec.height = 40;
+  spec.chunks = {{"tEXt", {'K', 0, 'v'}, testing::ChunkPlace::BeforeImage}};
+  const std::string path = dir_.File("warned.png");
+  auto chunks = testing::ReadPngChunkList([&] {
+    testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); });
+    return path;
+  }());
+  for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
+    if (c->type != "IDAT") continue;
+    c->data.insert(c->data.end(), {1, 2, 3, 4});  // past the compressed stream's end
+    break;
+  }
+  auto bytes = testing::AssemblePng(chunks);
+  bytes[8 + 25 + 8 + 3] ^= 0xFF;  // the first byte of tEXt's CRC
+  testing::WriteFileBytes(path, bytes);
+
+  const CommandResult capacity = Cli({"capacity", path});
+  EXPECT_EQ(capacity.exitCode, 0);
+  EXPECT_EQ(capacity.err, "");
+  const CommandResult hide = Cli({"hide", path}, "quiet", {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(hide.exitCode, 0) << hide.err;
+  EXPECT_EQ(hide.err, "");
+  const CommandResult reveal = Cli({"reveal", path}, "", {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(reveal.out, "quiet");
+  EXPECT_EQ(reveal.err, "");
 }
 
 TEST_F(CliTool, SaveFailureExitsSevenAndLeavesTheImage) {

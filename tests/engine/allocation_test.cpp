@@ -3,6 +3,7 @@
 // request during a refused load is compared with the file's size.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/carrier_layout.h"
 #include "engine/impexp.h"
+#include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
@@ -40,6 +43,14 @@ void* operator new[](std::size_t size) {
   Note(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  Note(size);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  Note(size);
+  return std::malloc(size ? size : 1);
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -129,14 +140,93 @@ TEST(Allocation, LyingHeadersAreRefusedWithoutAllocatingTheClaimedSize) {
   std::printf("largest single allocation while refusing lying headers: %zu bytes\n", largestOverall);
 }
 
-TEST(Allocation, AnHonestImageAllocatesAboutItsOwnSize) {
+TEST(Allocation, HidingAllocatesTheSamplesOnceReadingOnlyTheStreamAndTheCapacityNothing) {
+  // A smooth picture: its file is a small fraction of its samples.
   TempDir dir;
   const std::string path = dir.File("honest.png");
-  testing::WritePng(path, 300, 200, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  constexpr std::size_t kSamples = std::size_t{600} * 400 * 3;
+  testing::WritePng(path, 600, 400, testing::PngKind::Rgb, 8,
+                    [](int x, int y, int c) { return static_cast<uint16_t>((x / 3 + y / 2 + 40 * c) & 0xFF); });
   auto engine = CreateEngine(path, "pw");
   largestRequest = 0;
-  EXPECT_GT(engine->Capacity(), 0);
-  EXPECT_LE(largestRequest.load(), std::size_t{300} * 200 * 3);
+  EXPECT_EQ(engine->Capacity(), CapacityForSamples(kSamples));
+  EXPECT_LT(largestRequest.load(), kSamples / 8) << "the capacity keeps no samples";
+  largestRequest = 0;
+  EXPECT_EQ(engine->Extract(), StatusNoMarker);
+  EXPECT_LT(largestRequest.load(), kSamples / 8) << "no stream: only its header is kept";
+
+  const std::string message(20000, 'm');  // a stream of 160 224 samples
+  largestRequest = 0;
+  ASSERT_EQ(engine->Embed(message), StatusOk);
+  EXPECT_EQ(largestRequest.load(), kSamples) << "one block for the samples, nothing larger";
+  largestRequest = 0;
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), message);
+  EXPECT_EQ(largestRequest.load(), 8 * (6 + PaddedPlaintextSize(message.size()))) << "the stream's samples";
+}
+
+// A PNG of `width` x `height` pixels, all zero, compressed as far as deflate
+// goes: a few dozen kilobytes that honestly hold a huge picture.
+std::vector<uint8_t> ZeroPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  PutBe32(ihdr, width);
+  PutBe32(ihdr, height);
+  ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
+  AddChunk(png, "IHDR", ihdr);
+  if (colourType == 3) AddChunk(png, "PLTE", {0, 0, 0, 255, 255, 255});
+  const std::size_t rowBytes = 1 + (std::size_t{width} * depth + 7) / 8;
+  std::vector<uint8_t> zeros(rowBytes * height, 0);
+  uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+  std::vector<uint8_t> packed(packedSize);
+  compress2(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()), 9);
+  packed.resize(packedSize);
+  AddChunk(png, "IDAT", packed);
+  AddChunk(png, "IEND", {});
+  return png;
+}
+
+TEST(Allocation, TheCapacityOfASmallFileHoldingAHugePictureCostsLittleMemory) {
+  // 16384 x 16384 one-bit pixels (2^28, the largest picture read) in about
+  // 32 KB; as 8-bit samples they would take 256 MiB, or 768 MiB as RGB.
+  TempDir dir;
+  const struct {
+    const char* name;
+    uint8_t colourType;
+    int channels;
+  } cases[] = {{"grey1-bomb.png", 0, 1}, {"palette1-bomb.png", 3, 3}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.name);
+    testing::WriteFileBytes(path, ZeroPng(16384, 16384, 1, c.colourType));
+    EXPECT_LT(testing::ReadFileBytes(path).size(), 40000u) << c.name;
+    auto engine = CreateEngine(path, "");
+    largestRequest = 0;
+    EXPECT_EQ(engine->Capacity(), CapacityForSamples(uint64_t{16384} * 16384 * static_cast<uint64_t>(c.channels)))
+        << c.name << ": " << engine->LoadProblem();
+    EXPECT_LT(largestRequest.load(), std::size_t{1} << 20) << c.name;
+  }
+}
+
+TEST(Allocation, APictureTooLargeForTheMemoryAtHandSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  const std::string path = dir.File("grey1-bomb.png");
+  testing::WriteFileBytes(path, ZeroPng(16384, 16384, 1, 0));
+  // 256 MiB of samples in a process allowed 160 MiB of address space.
+  const int result = testing::RunInChild({}, [&] {
+    const rlimit limit = {160u << 20, 160u << 20};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+    auto engine = CreateEngine(path, "pw");
+    if (engine->Embed("m") != StatusLoadFailed) return 1;
+    if (engine->LoadProblem() != "not enough memory") return 2;
+    // Neither the capacity nor reading a message needs the samples.
+    if (engine->Capacity() != CapacityForSamples(uint64_t{16384} * 16384)) return 3;
+    if (engine->Extract() != StatusNoMarker) return 4;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

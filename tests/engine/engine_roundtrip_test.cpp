@@ -276,13 +276,15 @@ TEST_F(EngineTest, ExtractAfterEmbedOnTheSameEngineReadsWhatWasSaved) {
   EXPECT_EQ(engine->Extract(), StatusOk);
 }
 
-TEST_F(EngineTest, Bmp32BecomesBmp24AndStaysReadable) {
+TEST_F(EngineTest, Bmp32StaysBmp32WithItsFourthBytesAndStaysReadable) {
   const std::string path = dir_.File("c.bmp");
   testing::WriteBmp(path, 30, 30, 32, PhotoLike());
+  const auto before = ReadFileBytes(path);
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("deep"), StatusOk);
   const auto bytes = ReadFileBytes(path);
-  ASSERT_GE(bytes.size(), 54u);
-  EXPECT_EQ(bytes[0x1C], 24);
+  ASSERT_EQ(bytes.size(), before.size());
+  EXPECT_EQ(bytes[0x1C], 32);
+  for (std::size_t at = 54 + 3; at < bytes.size(); at += 4) ASSERT_EQ(bytes[at], 0x7F) << at;
   auto reader = CreateEngine(path, "pw");
   ASSERT_EQ(reader->Extract(), StatusOk);
   EXPECT_EQ(reader->Message(), "deep");

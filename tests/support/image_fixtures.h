@@ -1,6 +1,6 @@
 // Test images written byte by byte (BMP) or through libpng (PNG), without the
-// engine's image library, so that the engine is checked against files it did
-// not make itself.
+// engine's code, so that the engine is checked against files it did not make
+// itself.
 #pragma once
 
 #include <cstdint>

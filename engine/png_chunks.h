@@ -1,0 +1,53 @@
+// The chunk list of a PNG file: checked before decoding (every chunk inside
+// the file, IHDR first, IEND last, no more pixel data claimed than the
+// compressed data can hold), and read again when a carrier is saved, to
+// carry the file's other chunks over.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace lumenkeep {
+
+class InputFile;
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct PngHeader {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int bitDepth = 0;
+  int colourType = 0;
+  bool interlaced = false;
+};
+
+struct PngChunk {
+  uint32_t type = 0;    // the four type letters, first letter in the high byte
+  uint64_t offset = 0;  // of the chunk's data
+  uint32_t length = 0;  // of the chunk's data
+};
+
+constexpr uint32_t PngChunkType(const char (&name)[5]) {
+  return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
+         (uint32_t(uint8_t(name[2])) << 8) | uint32_t(uint8_t(name[3]));
+}
+
+// Walks the chunks of the PNG `file` (its signature already checked).
+// Returns nullptr when the decoder may be given the file, else why not, in
+// words for the user. Fills `header`, and `chunks` (all but IHDR and IEND)
+// when given.
+const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChunk>* chunks);
+
+// What a carrier's new file does with a chunk of the original.
+enum class ChunkFate {
+  Copy,            // carried over as it is
+  Drop,            // no longer true, or describes what the new file lacks
+  ConvertBackground,  // bKGD, given in the original's colour type
+  CheckBits,       // sBIT: kept only while it still claims every bit
+};
+
+// The new file has `outputColourType` at `outputDepth` bits, made from
+// pixels the engine changed; the original was `original`.
+ChunkFate FateOfChunk(uint32_t type, const PngHeader& original, int outputColourType, int outputDepth);
+
+}  // namespace lumenkeep

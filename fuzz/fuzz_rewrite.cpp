@@ -1,0 +1,74 @@
+// Fuzz target: arbitrary bytes presented as an image file. Whatever loads
+// must be written back faithfully: the capacity check agrees with the load
+// on size and channels, and after samples all over the picture change by
+// one, saving in the file's own format and loading again gives exactly the
+// changed samples (16-bit high bytes, metadata and headers come from the
+// original file while writing).
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/carrier_image.h"
+#include "engine/file_replace.h"
+
+#ifndef FUZZ_EXTENSION
+#define FUZZ_EXTENSION ""
+#endif
+
+namespace {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/lumenkeep-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    return std::string(pattern);
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input = Folder() + "/input" FUZZ_EXTENSION;
+  const std::string output = Folder() + "/output" FUZZ_EXTENSION;
+  std::FILE* f = std::fopen(input.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+
+  lumenkeep::CarrierImage inspected;
+  lumenkeep::CarrierImage image;
+  const bool checked = inspected.Inspect(input);
+  const bool loaded = image.Load(input);
+  if (checked != loaded) std::abort();
+  if (!loaded) {
+    if (image.LoadProblem().empty() || image.LoadProblem() != inspected.LoadProblem()) std::abort();
+    return 0;
+  }
+  if (inspected.SampleCount() != image.SampleCount() || inspected.Channels() != image.Channels()) std::abort();
+
+  // Nudge a spread of samples, chosen by the input's own bytes.
+  uint8_t* samples = image.Samples();
+  const uint64_t count = image.SampleCount();
+  uint64_t at = size > 0 ? data[size - 1] : 0;
+  for (size_t i = 0; i < size && count > 0; ++i) {
+    at = (at * 31 + data[i] + 1) % count;
+    samples[at] = static_cast<uint8_t>(samples[at] == 255 ? 254 : samples[at] + 1);
+  }
+  const std::vector<uint8_t> expected(samples, samples + count);
+
+  if (!lumenkeep::ReplaceFile(output, [&](std::FILE* out) { return image.WriteTo(out, image.Format()); })) {
+    std::abort();
+  }
+  lumenkeep::CarrierImage reloaded;
+  if (!reloaded.Load(output)) std::abort();
+  if (reloaded.SampleCount() != count || reloaded.Channels() != image.Channels()) std::abort();
+  if (count > 0 && std::memcmp(reloaded.Samples(), expected.data(), count) != 0) std::abort();
+  return 0;
+}

@@ -1,0 +1,509 @@
+// Saving keeps what the user had: every sample exactly as the engine left it
+// (wherever it changed them, not only bit 0 of the first ones), the file's
+// pixel format where it can hold the samples, 16-bit precision, a 32-bit
+// BMP's fourth bytes, and the metadata that stays true. The written files
+// are read back by independent decoders.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/carrier_image.h"
+#include "engine/file_replace.h"
+#include "engine/impexp.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/reference_decoders.h"
+
+namespace lumenkeep {
+namespace {
+
+using testing::BmpSpec;
+using testing::ChunkPlace;
+using testing::PngSpec;
+using testing::ReadFileBytes;
+using testing::ReferenceImage;
+using testing::TempDir;
+
+uint32_t Hash(int x, int y, uint32_t salt = 0) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ salt * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return h ^ (h >> 15);
+}
+
+std::vector<uint8_t> SamplesOf(const std::string& path, int* channels = nullptr) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  if (channels != nullptr) *channels = image.Channels();
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+// Changes samples all over the picture by one up or down, as another
+// layout of the hidden data may, and saves the image over its file. Returns
+// the samples it saved.
+std::vector<uint8_t> NudgeAndSave(const std::string& path) {
+  CarrierImage image;
+  EXPECT_TRUE(image.Load(path)) << image.LoadProblem();
+  uint8_t* s = image.Samples();
+  for (uint64_t i = 0; i < image.SampleCount(); i += 1 + Hash(static_cast<int>(i), 1) % 5) {
+    s[i] = static_cast<uint8_t>(s[i] == 255 ? 254 : s[i] == 0 ? 1 : (Hash(static_cast<int>(i), 2) & 1) ? s[i] + 1 : s[i] - 1);
+  }
+  EXPECT_TRUE(ReplaceFile(path, [&](std::FILE* f) { return image.WriteTo(f, image.Format()); }));
+  return std::vector<uint8_t>(s, s + image.SampleCount());
+}
+
+void ExpectSamples(const std::vector<uint8_t>& wrote, const ReferenceImage& read, int channels, const char* who) {
+  ASSERT_FALSE(read.samples.empty()) << who << " could not read the file";
+  ASSERT_EQ(read.channels, channels) << who;
+  ASSERT_EQ(read.samples.size(), wrote.size()) << who;
+  for (std::size_t i = 0; i < wrote.size(); ++i) ASSERT_EQ(read.samples[i], wrote[i]) << who << ": sample " << i;
+}
+
+// -------------------------------------------------------------------------
+// PNG
+
+struct PngSaveCase {
+  std::string name;
+  PngSpec spec;
+  int channels;
+  int savedDepth;
+  int savedColourType;
+};
+
+std::vector<PngSaveCase> PngSaveCases() {
+  auto make = [](int type, int depth, bool interlaced = false) {
+    PngSpec s;
+    s.width = 21;
+    s.height = 13;
+    s.colourType = type;
+    s.bitDepth = depth;
+    s.interlaced = interlaced;
+    if (type == 3) s.palette = testing::TestPalette(1 << depth);
+    return s;
+  };
+  auto transparent = [](PngSpec s) {
+    if (s.colourType == 3) {
+      s.paletteAlpha = {0, 90, 200};
+    } else {
+      s.transparentColour = std::array<uint16_t, 3>{1, 1, 1};
+    }
+    return s;
+  };
+  return {
+      {"Grey1", make(0, 1), 1, 8, 0},
+      {"Grey2Transparent", transparent(make(0, 2)), 2, 8, 4},
+      {"Grey8", make(0, 8), 1, 8, 0},
+      {"Grey16", make(0, 16), 1, 16, 0},
+      {"Grey16Transparent", transparent(make(0, 16)), 2, 16, 4},
+      {"GreyAlpha8", make(4, 8), 2, 8, 4},
+      {"GreyAlpha16", make(4, 16), 2, 16, 4},
+      {"Rgb8", make(2, 8), 3, 8, 2},
+      {"Rgb8Interlaced", make(2, 8, true), 3, 8, 2},
+      {"Rgb8Transparent", transparent(make(2, 8)), 4, 8, 6},
+      {"Rgb16", make(2, 16), 3, 16, 2},
+      {"Rgb16Interlaced", make(2, 16, true), 3, 16, 2},
+      {"Rgba8", make(6, 8), 4, 8, 6},
+      {"Rgba16", make(6, 16), 4, 16, 6},
+      {"Palette4", make(3, 4), 3, 8, 2},
+      {"Palette2Interlaced", make(3, 2, true), 3, 8, 2},
+      {"Palette8Transparent", transparent(make(3, 8)), 4, 8, 6},
+  };
+}
+
+uint16_t StoredSample(const PngSpec& spec, int x, int y, int c) {
+  if (spec.transparentColour && (x * 3 + y) % 7 == 0) return 1;  // the transparent colour
+  const uint32_t h = Hash(x, y, static_cast<uint32_t>(c) + 17);
+  if (spec.colourType == 3) return static_cast<uint16_t>(h % spec.palette.size());
+  return static_cast<uint16_t>(h & ((1u << spec.bitDepth) - 1));
+}
+
+class PngSaving : public ::testing::TestWithParam<PngSaveCase> {};
+
+TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
+  const PngSaveCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File("c.png");
+  testing::WritePngFile(path, c.spec, [&](int x, int y, int ch) { return StoredSample(c.spec, x, y, ch); });
+  const testing::DecodedPng original = testing::ReadPngFull(path);
+
+  const std::vector<uint8_t> saved = NudgeAndSave(path);
+  int channels = 0;
+  EXPECT_EQ(SamplesOf(path, &channels), saved) << "the engine reads back what it wrote";
+  EXPECT_EQ(channels, c.channels);
+
+  const testing::DecodedPng written = testing::ReadPngFull(path);
+  EXPECT_EQ(written.bitDepth, c.savedDepth);
+  EXPECT_EQ(written.colourType, c.savedColourType);
+  EXPECT_EQ(written.interlaced, c.spec.interlaced);
+  ASSERT_EQ(written.samples.size(), saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    ASSERT_EQ(written.samples[i] & 0xFF, saved[i]) << "libpng, sample " << i;
+    if (c.savedDepth == 16) {
+      ASSERT_EQ(written.samples[i] >> 8, original.samples[i] >> 8) << "high byte of sample " << i;
+    }
+  }
+
+  ExpectSamples(saved, testing::DecodeWithCimg(path), c.channels, "CImg");
+  ReferenceImage magick = testing::DecodeWithImageMagick(path, c.channels, c.savedDepth);
+  for (uint16_t& v : magick.samples) v &= 0xFF;
+  ExpectSamples(saved, magick, c.channels, "ImageMagick");
+  if (c.savedDepth == 8) ExpectSamples(saved, testing::DecodeWithPil(path, c.channels), c.channels, "PIL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngSaving, ::testing::ValuesIn(PngSaveCases()),
+                         [](const auto& info) { return info.param.name; });
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+const testing::PngChunkData* FindChunk(const std::vector<testing::PngChunkData>& chunks, const std::string& type) {
+  for (const auto& c : chunks) {
+    if (c.type == type) return &c;
+  }
+  return nullptr;
+}
+
+TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
+  TempDir dir;
+  PngSpec spec;
+  spec.colourType = 2;
+  spec.bitDepth = 8;
+  spec.palette = testing::TestPalette(4);  // a suggested palette of a colour image
+  spec.chunks = {
+      {"iCCP", Bytes(std::string("Profile\0\0\x78\x9c\x03\x00\x00\x00\x00\x01", 18)), ChunkPlace::BeforePalette},
+      {"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
+      {"cHRM", std::vector<uint8_t>(32, 7), ChunkPlace::BeforePalette},
+      {"sBIT", {8, 8, 8}, ChunkPlace::BeforePalette},
+      {"hIST", {0, 1, 0, 2, 0, 3, 0, 4}, ChunkPlace::BeforeImage},
+      {"bKGD", {0, 10, 0, 20, 0, 30}, ChunkPlace::BeforeImage},
+      {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}, ChunkPlace::BeforeImage},
+      {"eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}, ChunkPlace::BeforeImage},
+      {"tEXt", Bytes(std::string("Author\0Somebody", 15)), ChunkPlace::BeforeImage},
+      {"zTXt", Bytes(std::string("Comment\0\0\x78\x9c\x03\x00\x00\x00\x00\x01", 17)), ChunkPlace::BeforeImage},
+      {"iTXt", Bytes(std::string("Title\0\0\0en\0Titel\0Picture", 25)), ChunkPlace::BeforeImage},
+      {"prVt", {1, 2, 3}, ChunkPlace::BeforeImage},   // unknown, safe to copy
+      {"prVT", {4, 5, 6}, ChunkPlace::BeforeImage},   // unknown, tied to the old pixels
+      {"tIME", {0x07, 0xE8, 1, 2, 3, 4, 5}, ChunkPlace::AfterImage},
+      {"tEXt", Bytes(std::string("Software\0Something", 18)), ChunkPlace::AfterImage},
+      {"dSIG", {9, 9, 9}, ChunkPlace::AfterImage},    // a signature of the old pixels
+  };
+  const std::string path = dir.File("meta.png");
+  testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  const auto before = testing::ReadPngChunkList(path);
+
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("kept"), StatusOk);
+  const std::vector<std::string> expected = {"IHDR", "iCCP", "gAMA", "cHRM", "sBIT", "PLTE", "hIST", "bKGD",
+                                             "pHYs", "eXIf", "tEXt", "zTXt", "iTXt", "prVt", "IDAT", "tIME",
+                                             "tEXt", "IEND"};
+  EXPECT_EQ(testing::PngChunkOrder(path), expected);
+  const auto after = testing::ReadPngChunkList(path);
+  for (const char* type : {"iCCP", "gAMA", "cHRM", "sBIT", "PLTE", "hIST", "bKGD", "pHYs", "eXIf", "zTXt", "iTXt",
+                           "prVt", "tIME"}) {
+    ASSERT_NE(FindChunk(after, type), nullptr) << type;
+    EXPECT_EQ(FindChunk(after, type)->data, FindChunk(before, type)->data) << type;
+  }
+  auto reader = CreateEngine(path, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "kept");
+}
+
+TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    PngSpec spec;
+    std::vector<std::string> expected;
+    std::vector<uint8_t> background;  // bKGD of the new file, empty for none
+  } cases[] = {
+      // Palette: the background index becomes its colour; the colour table,
+      // its histogram and transparency give way to RGBA; sBIT spoke of the
+      // table's entries.
+      {"palette",
+       [] {
+         PngSpec s;
+         s.colourType = 3;
+         s.palette = testing::TestPalette(256);
+         s.paletteAlpha = {0, 128};
+         s.chunks = {{"sBIT", {5, 5, 5}, ChunkPlace::BeforePalette},
+                     {"hIST", std::vector<uint8_t>(512, 1), ChunkPlace::BeforeImage},
+                     {"bKGD", {3}, ChunkPlace::BeforeImage}};
+         return s;
+       }(),
+       {"IHDR", "bKGD", "IDAT", "IEND"},
+       {0, 21, 0, 252, 0, 9}},
+      // Grey at 2 bits becomes 8: the background value widens like the pixels.
+      {"grey2",
+       [] {
+         PngSpec s;
+         s.colourType = 0;
+         s.bitDepth = 2;
+         s.chunks = {{"sBIT", {2}, ChunkPlace::BeforePalette}, {"bKGD", {0, 2}, ChunkPlace::BeforeImage}};
+         return s;
+       }(),
+       {"IHDR", "bKGD", "IDAT", "IEND"},
+       {0, 170}},
+      // 16 significant bits of 16 stay true; 12 of 16 no longer are.
+      {"grey16-all-bits",
+       [] {
+         PngSpec s;
+         s.colourType = 0;
+         s.bitDepth = 16;
+         s.chunks = {{"sBIT", {16}, ChunkPlace::BeforePalette}};
+         return s;
+       }(),
+       {"IHDR", "sBIT", "IDAT", "IEND"},
+       {}},
+      {"grey16-twelve-bits",
+       [] {
+         PngSpec s;
+         s.colourType = 0;
+         s.bitDepth = 16;
+         s.chunks = {{"sBIT", {12}, ChunkPlace::BeforePalette}};
+         return s;
+       }(),
+       {"IHDR", "IDAT", "IEND"},
+       {}},
+  };
+  for (auto c : cases) {
+    c.spec.width = 24;
+    c.spec.height = 16;
+    const std::string path = dir.File(std::string(c.name) + ".png");
+    testing::WritePngFile(path, c.spec, [&](int x, int y, int ch) {
+      return static_cast<uint16_t>(Hash(x, y, ch) & ((1u << c.spec.bitDepth) - 1));
+    });
+    ASSERT_EQ(CreateEngine(path, "pw")->Embed("m"), StatusOk) << c.name;
+    EXPECT_EQ(testing::PngChunkOrder(path), c.expected) << c.name;
+    const auto chunks = testing::ReadPngChunkList(path);
+    const auto* background = FindChunk(chunks, "bKGD");
+    if (c.background.empty()) {
+      EXPECT_EQ(background, nullptr) << c.name;
+    } else {
+      ASSERT_NE(background, nullptr) << c.name;
+      EXPECT_EQ(background->data, c.background) << c.name;
+    }
+  }
+}
+
+TEST(PngMetadata, AnAnimationKeepsItsFramesWhileTheStorageStays) {
+  TempDir dir;
+  // acTL, the first frame's fcTL before the image, a second frame after it.
+  const std::vector<uint8_t> actl = {0, 0, 0, 2, 0, 0, 0, 0};
+  const std::vector<uint8_t> fctl0(26, 0), fctl1(26, 1), fdat = {0, 0, 0, 2, 0x78, 0x9c, 3, 0, 0, 0, 0, 1};
+  auto animated = [&](int type, int depth) {
+    PngSpec s;
+    s.colourType = type;
+    s.bitDepth = depth;
+    if (type == 3) s.palette = testing::TestPalette(16);
+    s.chunks = {{"acTL", actl, ChunkPlace::BeforeImage},
+                {"fcTL", fctl0, ChunkPlace::BeforeImage},
+                {"fcTL", fctl1, ChunkPlace::AfterImage},
+                {"fdAT", fdat, ChunkPlace::AfterImage}};
+    return s;
+  };
+  const std::string rgb = dir.File("rgb.png");
+  testing::WritePngFile(rgb, animated(2, 8), [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
+  ASSERT_EQ(CreateEngine(rgb, "pw")->Embed("m"), StatusOk);
+  EXPECT_EQ(testing::PngChunkOrder(rgb),
+            (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "IEND"}));
+
+  // A palette animation's later frames are stored as indices, which the new
+  // RGB file cannot show: it keeps the first frame only.
+  const std::string palette = dir.File("palette.png");
+  testing::WritePngFile(palette, animated(3, 4), [](int x, int y, int) { return static_cast<uint16_t>((x + y) % 16); });
+  ASSERT_EQ(CreateEngine(palette, "pw")->Embed("m"), StatusOk);
+  EXPECT_EQ(testing::PngChunkOrder(palette), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+}
+
+// -------------------------------------------------------------------------
+// BMP
+
+struct BmpSaveCase {
+  const char* name;
+  BmpSpec spec;
+  bool keepsFile;  // the file is copied with only the channel bytes rewritten
+  int savedBits;
+  // Who else reads the saved file: PIL refuses some bit field layouts, and
+  // neither reads bit fields with alpha in a 40-byte header.
+  bool magickReads = true;
+  bool pilReads = true;
+};
+
+std::vector<BmpSaveCase> BmpSaveCases() {
+  auto spec = [](int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
+    BmpSpec s;
+    s.width = 11;
+    s.height = 6;
+    s.bitsPerPixel = bits;
+    s.compression = compression;
+    s.masks = masks;
+    s.headerSize = header;
+    s.pixelsPerMetre = 3780;
+    if (bits <= 8) s.palette = testing::TestPalette(1 << bits);
+    return s;
+  };
+  auto topDown = [](BmpSpec s) {
+    s.topDown = true;
+    return s;
+  };
+  auto withProfile = [](BmpSpec s) {
+    s.embeddedProfile = {'a', 'c', 's', 'p', 1, 2, 3, 4, 5, 6, 7, 8};
+    return s;
+  };
+  auto shortTable = [](BmpSpec s) {
+    s.palette.resize(6);
+    s.coloursUsed = 6;
+    return s;
+  };
+  return {
+      {"Bmp24", spec(24), true, 24},
+      {"Bmp24TopDown", topDown(spec(24)), true, 24},
+      {"Bmp24Header124WithProfile", withProfile(spec(24, 0, {}, 124)), true, 24},
+      {"Bmp32", spec(32), true, 32},
+      {"Bmp32RedInLowByte", spec(32, 3, {0xFF, 0xFF00, 0xFF0000}), true, 32, true, false},
+      {"Bmp32AlphaBitfields", spec(32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), true, 32, false, false},
+      {"Bmp32Header124WithProfile", withProfile(spec(32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124)), true, 32},
+      {"Bmp1", spec(1), false, 24},
+      {"Bmp4ShortTable", shortTable(spec(4)), false, 24},
+      {"Bmp8TopDown", topDown(spec(8)), false, 24},
+      {"Bmp16", spec(16), false, 24},
+      {"Bmp16Bitfields565Header124WithProfile", withProfile(spec(16, 3, {0xF800, 0x07E0, 0x001F}, 124)), false, 24},
+      {"Bmp32Bitfields101010", spec(32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), false, 24},
+  };
+}
+
+uint32_t StoredPixel(const BmpSpec& spec, int x, int y) {
+  const uint32_t h = Hash(x, y, 23);
+  if (spec.bitsPerPixel <= 8) return h % static_cast<uint32_t>(spec.palette.size());
+  return spec.bitsPerPixel == 16 ? h & 0xFFFF : h;
+}
+
+uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
+  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 | uint32_t{v[at + 3]} << 24;
+}
+
+class BmpSaving : public ::testing::TestWithParam<BmpSaveCase> {};
+
+TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
+  const BmpSaveCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File("c.bmp");
+  testing::WriteBmpFile(path, c.spec, [&](int x, int y) { return StoredPixel(c.spec, x, y); });
+  const std::vector<uint8_t> before = ReadFileBytes(path);
+
+  const std::vector<uint8_t> saved = NudgeAndSave(path);
+  EXPECT_EQ(SamplesOf(path), saved) << "the engine reads back what it wrote";
+  const std::vector<uint8_t> after = ReadFileBytes(path);
+  ASSERT_GE(after.size(), 54u);
+  EXPECT_EQ(after[28], c.savedBits);
+  const uint32_t headerSize = Le32At(before, 14);
+  EXPECT_EQ(Le32At(after, 14), headerSize) << "the info header keeps its size";
+  EXPECT_EQ(Le32At(after, 22), Le32At(before, 22)) << "the row order stays";
+  EXPECT_EQ(Le32At(after, 38), 3780u) << "the resolution stays";
+
+  if (c.keepsFile) {
+    // Same size, same headers; in the rows only the channel bytes differ
+    // (the fourth bytes of 32-bit pixels, the padding and the profile stay).
+    ASSERT_EQ(after.size(), before.size());
+    const uint32_t dataOffset = Le32At(before, 10);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + dataOffset, after.begin()));
+    const std::size_t rowsEnd = dataOffset + Le32At(before, 34);
+    EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(rowsEnd), before.end(), after.begin() + static_cast<long>(rowsEnd)));
+    if (c.savedBits == 32) {
+      int fourth = 3;
+      if (c.spec.compression != 0) {
+        for (int b = 0; b < 4; ++b) {
+          bool used = false;
+          for (int m = 0; m < 3; ++m) used |= ((c.spec.masks[static_cast<std::size_t>(m)] >> (8 * b)) & 0xFF) != 0;
+          if (!used) fourth = b;
+        }
+      }
+      for (std::size_t at = dataOffset + static_cast<std::size_t>(fourth); at < rowsEnd; at += 4) {
+        ASSERT_EQ(after[at], before[at]) << "fourth byte at " << at;
+      }
+    }
+  } else {
+    EXPECT_EQ(Le32At(after, 30), 0u) << "plain rows";
+    if (!c.spec.embeddedProfile.empty()) {
+      // The profile moved behind the new rows and is still found.
+      const uint32_t at = 14 + Le32At(after, 14 + 112);
+      const uint32_t size = Le32At(after, 14 + 116);
+      ASSERT_EQ(size, c.spec.embeddedProfile.size());
+      ASSERT_LE(at + size, after.size());
+      EXPECT_TRUE(std::equal(c.spec.embeddedProfile.begin(), c.spec.embeddedProfile.end(), after.begin() + at));
+    }
+  }
+
+  if (c.magickReads) ExpectSamples(saved, testing::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
+  if (c.pilReads) ExpectSamples(saved, testing::DecodeWithPil(path, 3), 3, "PIL");
+  if (c.savedBits == 24 && headerSize == 40) ExpectSamples(saved, testing::DecodeWithCimg(path), 3, "CImg");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BmpSaving, ::testing::ValuesIn(BmpSaveCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BmpSaving, EmbeddingChangesOnlyBitZeroOfTheStreamBytes) {
+  TempDir dir;
+  const std::string path = dir.File("c.bmp");
+  testing::WriteBmp(path, 40, 30, 24, testing::PhotoLike());
+  const auto before = ReadFileBytes(path);
+  ASSERT_EQ(CreateEngine(path, "pw")->Embed("only the lowest bits"), StatusOk);
+  const auto after = ReadFileBytes(path);
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(after[i] & 0xFE, before[i] & 0xFE) << "byte " << i;
+    changed += after[i] != before[i];
+  }
+  EXPECT_GT(changed, 0);
+}
+
+// -------------------------------------------------------------------------
+// Both formats
+
+TEST(Saving, AnOriginalChangedSinceLoadingIsNotUsedAndLeftAlone) {
+  TempDir dir;
+  const std::string png = dir.File("c.png");
+  testing::WritePng(png, 30, 20, testing::PngKind::Rgb, 16, testing::PhotoLike());
+  const std::string bmp = dir.File("c.bmp");
+  testing::WriteBmp(bmp, 30, 20, 24, testing::PhotoLike());
+  for (const std::string& path : {png, bmp}) {
+    CarrierImage image;
+    ASSERT_TRUE(image.Load(path));
+    // Another program rewrites the file in the meantime.
+    testing::WriteBmp(dir.File("other.bmp"), 31, 20, 24, testing::PhotoLike(9));
+    const auto other = ReadFileBytes(dir.File("other.bmp"));
+    testing::WriteFileBytes(path, other);
+    EXPECT_FALSE(ReplaceFile(path, [&](std::FILE* f) { return image.WriteTo(f, image.Format()); })) << path;
+    EXPECT_EQ(ReadFileBytes(path), other) << path;
+  }
+}
+
+TEST(Saving, AnotherFormatGetsAPlainFileWithTheSameSamples) {
+  TempDir dir;
+  const std::string bmp = dir.File("c.bmp");
+  testing::WriteBmpFile(bmp, [] {
+    BmpSpec s;
+    s.width = 9;
+    s.height = 5;
+    s.bitsPerPixel = 16;
+    return s;
+  }(), [](int x, int y) { return Hash(x, y) & 0x7FFF; });
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(bmp));
+  const std::vector<uint8_t> samples(image.Samples(), image.Samples() + image.SampleCount());
+  const std::string png = dir.File("c.png");
+  ASSERT_TRUE(ReplaceFile(png, [&](std::FILE* f) { return image.WriteTo(f, ImageFormat::Png); }));
+  const testing::DecodedPng written = testing::ReadPngFull(png);
+  EXPECT_EQ(written.bitDepth, 8);
+  EXPECT_EQ(written.colourType, 2);
+  EXPECT_EQ(SamplesOf(png), samples);
+  EXPECT_EQ(testing::PngChunkOrder(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+}
+
+}  // namespace
+}  // namespace lumenkeep

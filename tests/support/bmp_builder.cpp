@@ -1,0 +1,115 @@
+#include "tests/support/bmp_builder.h"
+
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep::testing {
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+}  // namespace
+
+std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
+  std::vector<std::array<uint8_t, 3>> palette;
+  for (int i = 0; i < entries; ++i) {
+    palette.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)});
+  }
+  return palette;
+}
+
+std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel) {
+  const int bits = spec.bitsPerPixel;
+  const std::size_t stride = (static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  std::vector<uint8_t> rows;
+  for (int stored = 0; stored < spec.height; ++stored) {
+    const int y = spec.topDown ? stored : spec.height - 1 - stored;
+    std::vector<uint8_t> row(stride, 0);
+    for (int x = 0; x < spec.width; ++x) {
+      const uint32_t v = pixel(x, y);
+      const std::size_t ux = static_cast<std::size_t>(x);
+      switch (bits) {
+        case 1: case 4: case 8: {
+          const int perByte = 8 / bits;
+          const int shift = 8 - bits * (x % perByte + 1);
+          row[ux / static_cast<std::size_t>(perByte)] |= static_cast<uint8_t>(v << shift);
+          break;
+        }
+        case 16:
+          row[2 * ux] = static_cast<uint8_t>(v);
+          row[2 * ux + 1] = static_cast<uint8_t>(v >> 8);
+          break;
+        case 24:
+          row[3 * ux] = static_cast<uint8_t>(v);            // blue
+          row[3 * ux + 1] = static_cast<uint8_t>(v >> 8);   // green
+          row[3 * ux + 2] = static_cast<uint8_t>(v >> 16);  // red
+          break;
+        default:
+          for (int i = 0; i < 4; ++i) row[4 * ux + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+      }
+    }
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+
+  std::vector<uint8_t> info;
+  Put32(info, static_cast<uint32_t>(spec.headerSize));
+  Put32(info, static_cast<uint32_t>(spec.width));
+  Put32(info, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
+  Put16(info, 1);
+  Put16(info, static_cast<uint32_t>(bits));
+  Put32(info, spec.compression);
+  Put32(info, static_cast<uint32_t>(rows.size()));
+  Put32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
+  Put32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
+  Put32(info, spec.coloursUsed);
+  Put32(info, 0);
+  std::vector<uint8_t> afterHeader;
+  if (spec.headerSize == 40) {
+    if (spec.compression == 3 || spec.compression == 6) {
+      for (int i = 0; i < (spec.compression == 6 ? 4 : 3); ++i) Put32(afterHeader, spec.masks[static_cast<std::size_t>(i)]);
+    }
+  } else {
+    for (int i = 0; i < (spec.headerSize >= 56 ? 4 : 3); ++i) Put32(info, spec.masks[static_cast<std::size_t>(i)]);
+    if (spec.headerSize >= 108) {
+      Put32(info, spec.embeddedProfile.empty() ? spec.colourSpace : 0x4D424544);  // 'MBED'
+      while (info.size() < 108) info.push_back(0);  // end points and gamma
+    }
+    if (spec.headerSize >= 124) {
+      Put32(info, 4);  // intent: perceptual
+      const std::size_t profileAt = info.size() + 12 + afterHeader.size() + 4 * spec.palette.size() + rows.size();
+      // Counted from the start of the info header.
+      Put32(info, spec.embeddedProfile.empty() ? 0 : static_cast<uint32_t>(profileAt + 0));
+      Put32(info, static_cast<uint32_t>(spec.embeddedProfile.size()));
+      Put32(info, 0);
+    }
+  }
+  for (const auto& c : spec.palette) {
+    afterHeader.push_back(c[2]);
+    afterHeader.push_back(c[1]);
+    afterHeader.push_back(c[0]);
+    afterHeader.push_back(0);
+  }
+
+  const uint32_t offset = static_cast<uint32_t>(14 + info.size() + afterHeader.size());
+  std::vector<uint8_t> file = {'B', 'M'};
+  Put32(file, static_cast<uint32_t>(offset + rows.size() + spec.embeddedProfile.size()));
+  Put32(file, 0);
+  Put32(file, offset);
+  file.insert(file.end(), info.begin(), info.end());
+  file.insert(file.end(), afterHeader.begin(), afterHeader.end());
+  file.insert(file.end(), rows.begin(), rows.end());
+  file.insert(file.end(), spec.embeddedProfile.begin(), spec.embeddedProfile.end());
+  return file;
+}
+
+void WriteBmpFile(const std::string& path, const BmpSpec& spec, const BmpPixelFunction& pixel) {
+  WriteFileBytes(path, BuildBmp(spec, pixel));
+}
+
+}  // namespace lumenkeep::testing

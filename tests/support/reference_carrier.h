@@ -1,0 +1,23 @@
+// The carrier format worked out without the engine: the hidden byte stream
+// for a password and message, enciphered with nettle's Twofish under
+// OpenSSL's SHA-256 of the password, and written into bit 0 of samples.
+// Tests hold the engine's files against it, and the pinned carriers were
+// made with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumenkeep::testing {
+
+// Marker 0xDE 0xAD, the message length (4 bytes, least significant first),
+// then the ciphertext of message, 0xDE 0xAD and 0xFF padding to whole
+// 16-byte blocks, each block enciphered on its own.
+std::vector<uint8_t> ReferenceStream(const std::string& password, const std::string& message);
+
+// Writes `stream` into bit 0 of `samples` (planar), bit i of byte k into
+// sample 8k + i, leaving every other bit alone.
+void HideReferenceStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& samples);
+
+}  // namespace lumenkeep::testing
