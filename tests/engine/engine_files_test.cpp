@@ -189,6 +189,7 @@ TEST_F(EngineFilesTest, ReadOnlyFileIsRefusedAndUntouched) {
 }
 
 TEST_F(EngineFilesTest, ReadOnlyFolderWithWritableFileIsSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as nobody, for whom the folder is read-only";
   const std::string path = MakePng("c.png");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // the file is writable; the folder is not
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);

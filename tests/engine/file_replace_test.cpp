@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -198,10 +197,9 @@ TEST_P(FileSituations, EachKeepsTheFileWhatItWas) {
 
     // The writer reads the old file while it writes, as the image writers do,
     // and checks that its stream is not the old file.
-    const int result = RunInChild({}, [&] {
-      if (s.saver == Saver::Nobody) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroupGid) != 0 || ::setuid(kNobodyUid) != 0) return 90;
-      }
+    ChildOptions asSaver;
+    asSaver.unprivileged = s.saver == Saver::Nobody;
+    const int result = RunInChild(asSaver, [&] {
       if (s.cache) {
         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
       } else {
@@ -215,13 +213,14 @@ TEST_P(FileSituations, EachKeepsTheFileWhatItWas) {
         ::fstat(::fileno(stream), &mine);
         wroteOntoOriginal = mine.st_ino == before.st_ino && mine.st_dev == before.st_dev;
         const std::vector<uint8_t> seen = ReadFileBytes(path);
+        if (seen.size() < 7) return false;
         const std::string text = "new: " + std::string(seen.begin(), seen.begin() + 7);
         return std::fputs(text.c_str(), stream) >= 0;
       });
       if (wroteOntoOriginal) return 91;
       return saved ? 0 : 1;
     });
-    ASSERT_NE(result, 90) << "could not become nobody";
+    ASSERT_NE(result, 250) << "could not become nobody";
     ASSERT_NE(result, 91) << "the writer was handed a stream onto the file it reads";
 
     const struct stat after = StatOf(path);
