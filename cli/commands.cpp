@@ -1,15 +1,16 @@
 #include "cli/commands.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <memory>
-#include <sstream>
+#include <unistd.h>
 
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "cli/bounded_input.h"
 #include "cli/options.h"
 #include "cli/password_source.h"
 #include "crypto/secure_wipe.h"
+#include "engine/capacity_bound.h"
 #include "engine/file_replace.h"
 #include "engine/image_format.h"
 #include "engine/magic.h"
@@ -39,20 +40,31 @@ struct WipeOnExit {
   ~WipeOnExit() { SecureWipe(&secret[0], secret.size()); }
 };
 
-bool ReadAll(std::istream& in, std::string* out) {
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *out = buffer.str();
-  return true;
+// A plaintext file must not be readable by others while or after it is
+// written; an existing file keeps the mode its owner chose.
+constexpr mode_t kPlaintextFileMode = 0600;
+
+ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limit, std::string* message,
+                        std::string* problem) {
+  if (!file || *file == "-") return ReadAtMost(STDIN_FILENO, limit, message, problem);
+  const int fd = OpenInputFile(*file, problem);
+  if (fd < 0) return ReadOutcome::Failed;
+  const ReadOutcome outcome = ReadAtMost(fd, limit, message, problem);
+  ::close(fd);
+  return outcome;
 }
 
-bool ReadMessage(const std::optional<std::string>& file, std::string* message) {
-  if (!file || *file == "-") {
-    return ReadAll(std::cin, message);
+// The most message bytes worth reading for `image`: from its header when that
+// is plain, else from loading it (which also tells why it cannot be loaded).
+std::optional<int32_t> MessageLimit(const std::string& image, int* exitCode) {
+  if (const std::optional<int32_t> bound = CapacityBoundFromHeader(image)) return bound;
+  Magic probe(image, "");
+  const int32_t capacity = probe.Capacity();
+  if (capacity == StatusLoadFailed) {
+    *exitCode = EngineFailure(probe, capacity, image);
+    return std::nullopt;
   }
-  std::ifstream in(*file, std::ios::binary);
-  return in && ReadAll(in, message);
+  return capacity;
 }
 
 int Capacity(const Options& options) {
@@ -70,13 +82,26 @@ int Hide(const Options& options) {
     outputFormat = FormatFromExtension(*options.output);
     if (!outputFormat) return Fail("--output must end in .png or .bmp: '" + *options.output + "'");
   }
+  int exitCode = kExitUsage;
+  const std::optional<int32_t> limit = MessageLimit(options.image, &exitCode);
+  if (!limit) return exitCode;
+
   std::string message;
   WipeOnExit wipeMessage{message};
-  if (!ReadMessage(options.messageFile, &message)) {
-    return Fail("cannot read message file '" + options.messageFile.value_or("-") + "'");
+  std::string problem;
+  const std::string source = options.messageFile.value_or("-") == "-" ? "standard input"
+                                                                      : "message file '" + *options.messageFile + "'";
+  switch (ReadMessage(options.messageFile, *limit > 0 ? static_cast<std::size_t>(*limit) : 0, &message, &problem)) {
+    case ReadOutcome::Ok: break;
+    case ReadOutcome::TooLong:
+      std::cerr << StatusTextOf(StatusTooLong) << "\n"
+                << options.image << ": the message is longer than this image can hold\n";
+      return ExitCodeForStatus(StatusTooLong);
+    case ReadOutcome::Failed: return Fail("cannot read " + source + ": " + problem);
   }
+
   std::string error;
-  std::optional<std::string> password = ObtainPassword(options.passwordFile, /*confirm=*/true, &error);
+  std::optional<std::string> password = ObtainPassword(options.passwordFile, PasswordUse::Hide, &error);
   if (!password) return Fail(error);
   WipeOnExit wipePassword{*password};
 
@@ -89,7 +114,7 @@ int Hide(const Options& options) {
 
 int Reveal(const Options& options) {
   std::string error;
-  std::optional<std::string> password = ObtainPassword(options.passwordFile, /*confirm=*/false, &error);
+  std::optional<std::string> password = ObtainPassword(options.passwordFile, PasswordUse::Reveal, &error);
   if (!password) return Fail(error);
   WipeOnExit wipePassword{*password};
 
@@ -98,9 +123,10 @@ int Reveal(const Options& options) {
   if (status != StatusOk) return EngineFailure(engine, status, options.image);
   const std::string& message = engine.Message();
   if (options.output) {
-    const bool written = ReplaceFile(*options.output, [&](std::FILE* f) {
-      return std::fwrite(message.data(), 1, message.size(), f) == message.size();
-    });
+    const bool written = ReplaceFile(
+        *options.output,
+        [&](std::FILE* f) { return std::fwrite(message.data(), 1, message.size(), f) == message.size(); },
+        kPlaintextFileMode);
     if (!written) return Fail("cannot write '" + *options.output + "'");
     return kExitOk;
   }

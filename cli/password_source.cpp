@@ -4,17 +4,26 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
+#include "cli/bounded_input.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumenkeep::cli {
 namespace {
 
-void StripLineEnding(std::string* line) {
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-}
+constexpr char kEmptyRefused[] = "an empty password is refused: anyone could read the message";
+const std::string kTooLong = "the password is longer than " + std::to_string(kMaxPasswordBytes / 1024) + " KiB";
+
+void Wipe(std::string* s) { SecureWipe(&(*s)[0], s->size()); }
+
+// The terminal settings to put back if the program is interrupted at a
+// prompt. Written before the flag is raised; read only when it is.
+std::atomic<bool> g_terminalChanged{false};
+int g_terminal = -1;
+termios g_terminalSettings;
 
 // Switches the terminal's echo off for as long as it lives. Typeahead from
 // before the prompt is discarded, as getpass does; nothing typed after it is.
@@ -22,13 +31,20 @@ class EchoOff {
  public:
   explicit EchoOff(int tty) : tty_(tty), active_(::tcgetattr(tty, &saved_) == 0) {
     if (!active_) return;
+    g_terminal = tty_;
+    g_terminalSettings = saved_;
+    g_terminalChanged.store(true);
     termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;
     ::tcsetattr(tty_, TCSAFLUSH, &quiet);
   }
   ~EchoOff() {
-    if (active_) ::tcsetattr(tty_, TCSANOW, &saved_);
+    if (!active_) return;
+    // Restored before the handler is told: an interruption in between
+    // restores once more, which does no harm.
+    ::tcsetattr(tty_, TCSANOW, &saved_);
+    g_terminalChanged.store(false);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
@@ -39,10 +55,12 @@ class EchoOff {
   bool active_;
 };
 
-// Shows `prompt` and reads one line; echo must already be off.
-std::optional<std::string> ReadHiddenLine(int tty, const char* prompt) {
-  if (::write(tty, prompt, std::char_traits<char>::length(prompt)) < 0) return std::nullopt;
+// Shows `prompt` and reads one line; echo must already be off. The line's
+// room is set aside first, so that no partial copy is left in freed memory.
+std::optional<std::string> ReadHiddenLine(int tty, const char* prompt, std::string* error) {
+  if (::write(tty, prompt, std::strlen(prompt)) < 0) return std::nullopt;
   std::string line;
+  line.reserve(kMaxPasswordBytes + 1);
   char c;
   bool gotLine = false;
   while (::read(tty, &c, 1) == 1) {
@@ -50,26 +68,48 @@ std::optional<std::string> ReadHiddenLine(int tty, const char* prompt) {
       gotLine = true;
       break;
     }
+    if (line.size() > kMaxPasswordBytes) continue;  // drain the line, keep nothing more
     line += c;
   }
-  if (!gotLine && line.empty()) return std::nullopt;
-  StripLineEnding(&line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxPasswordBytes) {
+    Wipe(&line);
+    *error = kTooLong;
+    return std::nullopt;
+  }
+  if (!gotLine && line.empty()) {
+    *error = "no password entered";
+    return std::nullopt;
+  }
   return line;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadPasswordFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+void RestoreTerminalAfterInterruption() {
+  if (!g_terminalChanged.exchange(false)) return;
+  ::tcsetattr(g_terminal, TCSANOW, &g_terminalSettings);
+  // The prompt's line was never ended; the shell's prompt should not follow it.
+  (void)!::write(g_terminal, "\n", 1);
+}
+
+std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error) {
+  std::string problem;
+  const int fd = OpenInputFile(path, &problem);
+  if (fd < 0) {
+    *error = "cannot read password file '" + path + "': " + problem;
+    return std::nullopt;
+  }
   std::string line;
-  std::getline(in, line);
-  if (in.bad()) return std::nullopt;
-  StripLineEnding(&line);
+  const ReadOutcome outcome = ReadFirstLine(fd, kMaxPasswordBytes, &line, &problem);
+  ::close(fd);
+  if (outcome == ReadOutcome::TooLong) *error = "password file '" + path + "': " + kTooLong;
+  if (outcome == ReadOutcome::Failed) *error = "cannot read password file '" + path + "': " + problem;
+  if (outcome != ReadOutcome::Ok) return std::nullopt;
   return line;
 }
 
-std::optional<std::string> AskPasswordOnTerminal(bool confirm, std::string* error) {
+std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* error) {
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
     *error = "no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal";
@@ -78,33 +118,52 @@ std::optional<std::string> AskPasswordOnTerminal(bool confirm, std::string* erro
   std::optional<std::string> first, second;
   {
     EchoOff echoOff(tty);
-    first = ReadHiddenLine(tty, "Password: ");
-    if (first && confirm) second = ReadHiddenLine(tty, "Repeat password: ");
+    first = ReadHiddenLine(tty, "Password: ", error);
+    // An empty first answer is refused at once, not asked for again.
+    if (first && use == PasswordUse::Hide && !first->empty()) {
+      second = ReadHiddenLine(tty, "Repeat password: ", error);
+    }
   }
   ::close(tty);
-  if (!first || (confirm && !second)) {
-    *error = "no password entered";
+  if (!first) return std::nullopt;
+  if (use == PasswordUse::Reveal) return first;
+  if (first->empty()) {
+    *error = kEmptyRefused;
     return std::nullopt;
   }
-  if (confirm && *first != *second) {
-    SecureWipe(&(*first)[0], first->size());
-    SecureWipe(&(*second)[0], second->size());
+  if (!second) {
+    Wipe(&*first);
+    return std::nullopt;
+  }
+  const bool match = *first == *second;
+  Wipe(&*second);
+  if (!match) {
+    Wipe(&*first);
     *error = "the passwords do not match";
     return std::nullopt;
   }
-  if (second) SecureWipe(&(*second)[0], second->size());
   return first;
 }
 
-std::optional<std::string> ObtainPassword(const std::optional<std::string>& passwordFile, bool confirm,
+std::optional<std::string> ObtainPassword(const std::optional<std::string>& passwordFile, PasswordUse use,
                                           std::string* error) {
+  std::optional<std::string> password;
   if (passwordFile) {
-    std::optional<std::string> password = ReadPasswordFile(*passwordFile);
-    if (!password) *error = "cannot read password file '" + *passwordFile + "'";
-    return password;
+    password = ReadPasswordFile(*passwordFile, error);
+  } else if (const char* fromEnvironment = std::getenv(kPasswordVariable)) {
+    if (std::strlen(fromEnvironment) > kMaxPasswordBytes) {
+      *error = std::string(kPasswordVariable) + ": " + kTooLong;
+      return std::nullopt;
+    }
+    password = std::string(fromEnvironment);
+  } else {
+    return AskPasswordOnTerminal(use, error);
   }
-  if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return std::string(fromEnvironment);
-  return AskPasswordOnTerminal(confirm, error);
+  if (password && password->empty() && use == PasswordUse::Hide) {
+    *error = kEmptyRefused;
+    return std::nullopt;
+  }
+  return password;
 }
 
 }  // namespace lumenkeep::cli

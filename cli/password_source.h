@@ -2,6 +2,7 @@
 // terminal. Never the command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -9,16 +10,30 @@ namespace lumenkeep::cli {
 
 constexpr char kPasswordVariable[] = "LUMENKEEP_PASSWORD";
 
-// The first line of the file at `path`, without its line ending ("\n" or
-// "\r\n"). Empty optional when the file cannot be read.
-std::optional<std::string> ReadPasswordFile(const std::string& path);
+// Longer passwords are refused rather than read: a password file that is
+// really something else (/dev/zero, a picture) must not be read to its end.
+constexpr std::size_t kMaxPasswordBytes = 64 * 1024;
 
-// Asks on the controlling terminal without echo; with `confirm`, asks twice
-// and fails unless both answers match. `error` says why when it fails.
-std::optional<std::string> AskPasswordOnTerminal(bool confirm, std::string* error);
+enum class PasswordUse {
+  Hide,    // asked twice on a terminal; never empty, or anyone could read the message
+  Reveal,  // asked once; may be empty, as carriers hidden with one exist
+};
+
+// The first line of the file at `path`, without its line ending ("\n" or
+// "\r\n"). Empty optional, with `error` set, when the file cannot be read or
+// the line is longer than kMaxPasswordBytes.
+std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error);
+
+// Asks on the controlling terminal without echo; for hiding, asks twice and
+// fails unless both answers match. `error` says why when it fails.
+std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* error);
 
 // The password by the tool's rule: file, else environment, else terminal.
-std::optional<std::string> ObtainPassword(const std::optional<std::string>& passwordFile, bool confirm,
+std::optional<std::string> ObtainPassword(const std::optional<std::string>& passwordFile, PasswordUse use,
                                           std::string* error);
+
+// Puts back the terminal settings a running prompt changed. Safe to call from
+// a signal handler: Ctrl-C at a prompt must not leave the terminal without echo.
+void RestoreTerminalAfterInterruption();
 
 }  // namespace lumenkeep::cli

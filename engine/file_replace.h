@@ -1,7 +1,20 @@
-// Writing a file so that it is never seen half-written: the new contents go
-// to a temporary file in the same folder, are flushed to disk, and then
-// renamed over the target in one step.
+// Saving a file so that it is never seen half-written and stays the file it
+// was: same owner, group, permission bits, extended attributes and ACLs, same
+// hard links.
+//
+// The new contents are always written to a temporary file first, while the
+// old file is untouched (a writer may read the old file as it writes). Then,
+// normally, the temporary file gets the old file's identity and is renamed
+// over it in one step. When that would change what the file is (it has other
+// hard links, its owner or attributes cannot be given to a new file) or the
+// folder takes no new file but the file itself may be written, the complete
+// new contents are instead copied over the old file in place; until that copy
+// is done they stay on disk as ".NAME.lumenkeep-new-XXXXXX" beside the file,
+// or as "NAME.HASH.lumenkeep-new-XXXXXX" in the user's cache folder, so that
+// a crash leaves either the old file or the whole new one.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <functional>
@@ -16,14 +29,20 @@ namespace lumenkeep {
 //   otherwise nothing is written at all.
 // - A symbolic link is followed: the file it points to is replaced and the
 //   link stays a link.
-// - The replacement keeps the permission bits (and, where allowed, the owner)
-//   of the file it replaces; a new file gets the usual 0666 less the umask.
-// - On any failure the target is left as it was and the temporary file is
-//   removed. Returns true only when the new contents are on disk in place.
-bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// - A new file gets `newFileMode` less the umask (or the folder's default
+//   ACL), as any new file would.
+// - Leftovers of earlier saves of the same file that were killed are removed
+//   first (see RemoveStaleTemporaries).
+// - Returns true only when the new contents are on disk in place, the
+//   folder's entry included. On failure the target is as it was, except when
+//   the folder could not be synced after the rename (the new file may then be
+//   in place but not yet safe), or when an in-place copy failed half-way (the
+//   complete new contents then stay in the kept ".lumenkeep-new-" file).
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                 mode_t newFileMode = 0666);
 
 // Whether `name` (a file name without folder) is one of the temporary files
-// that ReplaceFile creates; a process killed mid-write can leave one behind.
+// that ReplaceFile creates; a process killed mid-save can leave one behind.
 bool IsReplaceTemporaryName(const std::string& name);
 
 }  // namespace lumenkeep

@@ -110,5 +110,91 @@ TEST(CliTerminal, MismatchedRepetitionIsRefused) {
   EXPECT_EQ(testing::ReadFileBytes(image), before);
 }
 
+TEST(CliTerminal, EmptyPasswordIsRefusedForHideWithoutAskingAgain) {
+  testing::TempDir dir;
+  const std::string image = dir.File("c.png");
+  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  const auto before = testing::ReadFileBytes(image);
+  const std::string message = dir.File("m.txt");
+  testing::WriteFileBytes(message, {'h', 'i'});
+  const TerminalRun hide = RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {""});
+  EXPECT_EQ(hide.exitCode, 1);
+  EXPECT_NE(hide.screen.find("an empty password is refused"), std::string::npos) << hide.screen;
+  EXPECT_EQ(hide.screen.find("Repeat password: "), std::string::npos);
+  EXPECT_EQ(testing::ReadFileBytes(image), before);
+}
+
+// Stops the tool at its password prompt, by Ctrl-C typed on the terminal or
+// by a signal from elsewhere, and reports the terminal's echo setting after.
+struct Interrupted {
+  int signal = 0;  // what ended the tool
+  bool echo = false;
+  std::string screen;
+};
+
+Interrupted InterruptAtPrompt(const std::vector<std::string>& args, const std::string& how) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string program = LUMENKEEP_CLI_PATH;
+    argv.push_back(&program[0]);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    unsetenv("LUMENKEEP_PASSWORD");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Interrupted result;
+  bool sent = false;
+  while (!sent) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.screen.append(buffer, static_cast<std::size_t>(n));
+    if (result.screen.find("Password: ") == std::string::npos) continue;
+    // Echo is off while the prompt waits; check that the test can see it.
+    termios settings;
+    if (tcgetattr(master, &settings) != 0 || (settings.c_lflag & ECHO) != 0) break;
+    if (how == "Ctrl-C") {
+      const char interrupt = '\x03';
+      sent = write(master, &interrupt, 1) == 1;
+    } else {
+      sent = kill(pid, SIGTERM) == 0;
+    }
+  }
+  if (!sent) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  termios after;
+  result.echo = tcgetattr(master, &after) == 0 && (after.c_lflag & ECHO) != 0;
+  close(master);
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
+}
+
+TEST(CliTerminal, InterruptedPromptGivesTheTerminalItsEchoBack) {
+  testing::TempDir dir;
+  const std::string image = dir.File("c.png");
+  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  const std::string message = dir.File("m.txt");
+  testing::WriteFileBytes(message, {'h', 'i'});
+  const struct {
+    const char* how;
+    int signal;
+  } cases[] = {{"Ctrl-C", SIGINT}, {"kill", SIGTERM}};
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"hide", image, "--message-file", message}, std::vector<std::string>{"reveal", image}}) {
+      SCOPED_TRACE(std::string(c.how) + " during " + args[0]);
+      const Interrupted run = InterruptAtPrompt(args, c.how);
+      EXPECT_EQ(run.signal, c.signal) << run.screen;
+      EXPECT_TRUE(run.echo) << "the terminal was left without echo";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumenkeep

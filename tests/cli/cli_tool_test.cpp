@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/impexp.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
@@ -22,27 +23,7 @@ using testing::ReadFileBytes;
 using testing::RunCommand;
 using testing::TempDir;
 
-class CliTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    image_ = dir_.File("carrier.png");
-    testing::WritePng(image_, 40, 40, PngKind::Rgb, 8, PhotoLike());
-    passwordFile_ = dir_.File("password.txt");
-    std::ofstream(passwordFile_) << "correct horse\r\nsecond line ignored\n";
-  }
-
-  CommandResult Cli(std::vector<std::string> args, const std::string& input = "",
-                    std::vector<std::string> env = {}, const testing::ChildOptions& limits = {},
-                    const std::string& program = LUMENKEEP_CLI_PATH) {
-    args.insert(args.begin(), program);
-    env.push_back("PATH=/usr/bin:/bin");
-    return RunCommand(args, input, env, /*replaceEnvironment=*/true, limits);
-  }
-
-  TempDir dir_;
-  std::string image_;
-  std::string passwordFile_;
-};
+using CliTool = testing::CliFixture;
 
 TEST_F(CliTool, CapacityPrintsTheNumberOnItsOwnLine) {
   const CommandResult r = Cli({"capacity", image_});

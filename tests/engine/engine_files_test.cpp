@@ -188,16 +188,24 @@ TEST_F(EngineFilesTest, ReadOnlyFileIsRefusedAndUntouched) {
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"c.png"});
 }
 
-TEST_F(EngineFilesTest, ReadOnlyFolderIsRefusedAndUntouched) {
+TEST_F(EngineFilesTest, ReadOnlyFolderWithWritableFileIsSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as nobody, for whom the folder is read-only";
   const std::string path = MakePng("c.png");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // the file is writable; the folder is not
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
-  const auto before = ReadFileBytes(path);
-  const int status = RunInChild(Unprivileged(), [&] { return -CreateEngine(path, "pw")->Embed("m"); });
+  TempDir cache;
+  ASSERT_EQ(::chown(cache.path().c_str(), testing::kNobodyUid, testing::kNogroupGid), 0);
+  const int status = RunInChild(Unprivileged(), [&] {
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    return CreateEngine(path, "pw")->Embed("m");
+  });
   ::chmod(dir_.path().c_str(), 0755);
-  EXPECT_EQ(status, -StatusSaveFailed);
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(status, StatusOk);
+  auto reader = CreateEngine(path, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "m");
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"c.png"});
+  EXPECT_EQ(cache.Entries(), std::vector<std::string>{"lumenkeep"});
 }
 
 TEST_F(EngineFilesTest, FullDiskLeavesTheOriginalAndNoTemporaryFile) {

@@ -28,6 +28,11 @@ void ApplyChildOptions(const ChildOptions& options) {
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(251);
   }
+  if (options.memoryLimit >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.memoryLimit);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(251);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace lumenkeep::testing {
 struct ChildOptions {
   bool unprivileged = false;     // run as nobody:nogroup when started as root
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, -1 for none
+  long memoryLimit = -1;         // RLIMIT_AS in bytes, -1 for none (sanitizers need it unset)
 };
 
 // Runs `body` in a forked child and returns its result (0..255), or -1 when

@@ -1,0 +1,29 @@
+// Reading what the user hands the tool, never more than it can use: a message
+// no longer than the image can take, a password of sane length. A read error
+// is an error, never an empty input. What is read may be secret: every buffer
+// given up on the way is wiped first.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace lumenkeep::cli {
+
+enum class ReadOutcome { Ok, TooLong, Failed };
+
+// Opens a file the user named as input; -1 and `problem` (in the user's words)
+// when it cannot be read, folders included.
+int OpenInputFile(const std::string& path, std::string* problem);
+
+// Reads `fd` to its end into `out`. TooLong as soon as more than `limit` bytes
+// arrive: the rest is never read. Failed sets `problem`.
+ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string* problem);
+
+// Reads the first line of `fd`, without its "\n" or "\r\n". TooLong when the
+// line has more than `limit` bytes: reading stops there.
+ReadOutcome ReadFirstLine(int fd, std::size_t limit, std::string* line, std::string* problem);
+
+// Why a read or open failed (an errno value), in the user's words.
+std::string InputProblem(int error);
+
+}  // namespace lumenkeep::cli

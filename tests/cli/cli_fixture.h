@@ -1,0 +1,38 @@
+// lumenkeep-cli run as a user runs it: a real process, a fresh folder with a
+// small carrier and a password file, a clean environment.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep::testing {
+
+class CliFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = dir_.File("carrier.png");
+    WritePng(image_, 40, 40, PngKind::Rgb, 8, PhotoLike());
+    passwordFile_ = dir_.File("password.txt");
+    std::ofstream(passwordFile_) << "correct horse\r\nsecond line ignored\n";
+  }
+
+  CommandResult Cli(std::vector<std::string> args, const std::string& input = "",
+                    std::vector<std::string> env = {}, const ChildOptions& limits = {},
+                    const std::string& program = LUMENKEEP_CLI_PATH) {
+    args.insert(args.begin(), program);
+    env.push_back("PATH=/usr/bin:/bin");
+    return RunCommand(args, input, env, /*replaceEnvironment=*/true, limits);
+  }
+
+  TempDir dir_;
+  std::string image_;
+  std::string passwordFile_;
+};
+
+}  // namespace lumenkeep::testing

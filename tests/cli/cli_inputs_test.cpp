@@ -1,0 +1,169 @@
+// What lumenkeep-cli reads and writes besides the image: messages and
+// passwords are read only as far as they can be used, a read error is an
+// error, an empty password never protects a new carrier, and a revealed
+// message is written for its owner's eyes only.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/impexp.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+using testing::ChildOptions;
+using testing::CommandResult;
+using testing::ReadFileBytes;
+
+class CliInputs : public testing::CliFixture {
+ protected:
+  std::string Write(const std::string& name, const std::string& contents) {
+    const std::string path = dir_.File(name);
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+};
+
+// Without sanitizers, which need the address space, a memory limit turns
+// reading without end into a failure to allocate.
+ChildOptions LimitedMemory() {
+  ChildOptions limits;
+#if !defined(__SANITIZE_ADDRESS__)
+  limits.memoryLimit = 256L << 20;
+#endif
+  return limits;
+}
+
+TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
+  const int32_t capacity = CreateEngine(image_, "")->Capacity();
+  ASSERT_GT(capacity, 0);
+  const std::string folder = dir_.File("notes");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  // A gigabyte that takes no room on disk.
+  const std::string huge = dir_.File("huge.bin");
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
+    ::close(fd);
+  }
+  const std::string tooLong = "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"a folder", {"--message-file", folder}, "", 1,
+       "lumenkeep-cli: cannot read message file '" + folder + "': is a folder\n"},
+      {"a missing file", {"--message-file", dir_.File("absent")}, "", 1,
+       "lumenkeep-cli: cannot read message file '" + dir_.File("absent") + "': no such file\n"},
+      {"/dev/zero", {"--message-file", "/dev/zero"}, "", 5, tooLong},
+      {"a sparse gigabyte", {"--message-file", huge}, "", 5, tooLong},
+      {"standard input far beyond the image", {}, std::string(100000, 'm'), 5, tooLong},
+      {"standard input just beyond the image", {}, std::string(static_cast<std::size_t>(capacity) + 1, 'm'), 5,
+       "Message exceeds file limit\n"},
+  };
+  const auto before = ReadFileBytes(image_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"hide", image_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult r = Cli(args, c.input, {"LUMENKEEP_PASSWORD=pw"}, LimitedMemory());
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFileBytes(image_), before);
+  }
+  // The longest message that fits still does.
+  const std::string longest(static_cast<std::size_t>(capacity), 'm');
+  ASSERT_EQ(Cli({"hide", image_}, longest, {"LUMENKEEP_PASSWORD=pw"}).exitCode, 0);
+  EXPECT_EQ(Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=pw"}).out, longest);
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"carrier.png", "huge.bin", "notes", "password.txt"}));
+}
+
+TEST_F(CliInputs, PasswordsAreBoundedAndNeverEmptyForHiding) {
+  const std::string limit(64 * 1024, 'p');
+  const std::string folder = dir_.File("keys");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string tooLong = "the password is longer than 64 KiB";
+  const std::string empty = "lumenkeep-cli: an empty password is refused: anyone could read the message\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"empty file", {"--password-file", Write("empty", "")}, {}, 1, empty},
+      {"empty first line", {"--password-file", Write("newline", "\nsecond")}, {}, 1, empty},
+      {"empty first line, CRLF", {"--password-file", Write("crlf", "\r\n")}, {}, 1, empty},
+      {"empty variable", {}, {"LUMENKEEP_PASSWORD="}, 1, empty},
+      {"/dev/zero", {"--password-file", "/dev/zero"}, {}, 1,
+       "lumenkeep-cli: password file '/dev/zero': " + tooLong + "\n"},
+      {"a line one byte too long", {"--password-file", Write("long", limit + "p\n")}, {}, 1,
+       "lumenkeep-cli: password file '" + dir_.File("long") + "': " + tooLong + "\n"},
+      {"a variable one byte too long", {}, {"LUMENKEEP_PASSWORD=" + limit + "p"}, 1,
+       "lumenkeep-cli: LUMENKEEP_PASSWORD: " + tooLong + "\n"},
+      {"a folder", {"--password-file", folder}, {}, 1,
+       "lumenkeep-cli: cannot read password file '" + folder + "': is a folder\n"},
+      {"the longest line", {"--password-file", Write("longest", limit + "\r\nrest")}, {}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = ReadFileBytes(image_);
+    std::vector<std::string> args = {"hide", image_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult r = Cli(args, "message", c.env, LimitedMemory());
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(ReadFileBytes(image_), before);
+    }
+  }
+  auto longest = CreateEngine(image_, limit);
+  ASSERT_EQ(longest->Extract(), StatusOk);
+  EXPECT_EQ(longest->Message(), "message");
+}
+
+TEST_F(CliInputs, RevealStillOpensCarriersHiddenWithAnEmptyPassword) {
+  ASSERT_EQ(CreateEngine(image_, "")->Embed("found without a password"), StatusOk);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--password-file", Write("empty", "")}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = {"reveal", image_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CommandResult r = Cli(args, "", {"LUMENKEEP_PASSWORD="});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "found without a password");
+  }
+}
+
+TEST_F(CliInputs, RevealedMessageFileIsPrivateUnlessItAlreadyExisted) {
+  ASSERT_EQ(CreateEngine(image_, "pw")->Embed("plaintext"), StatusOk);
+  const std::string fresh = dir_.File("fresh.txt");
+  const std::string existing = Write("existing.txt", "old");
+  ASSERT_EQ(::chmod(existing.c_str(), 0644), 0);
+  const mode_t oldMask = ::umask(022);  // the usual mask, which leaves new files readable by all
+  const CommandResult toFresh = Cli({"reveal", image_, "--output", fresh}, "", {"LUMENKEEP_PASSWORD=pw"});
+  const CommandResult toExisting = Cli({"reveal", image_, "--output", existing}, "", {"LUMENKEEP_PASSWORD=pw"});
+  ::umask(oldMask);
+  ASSERT_EQ(toFresh.exitCode, 0) << toFresh.err;
+  ASSERT_EQ(toExisting.exitCode, 0) << toExisting.err;
+  struct stat st;
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(existing));
+}
+
+}  // namespace
+}  // namespace lumenkeep
