@@ -64,8 +64,11 @@ DialogPW::DialogPW(wxWindow* parent)
   inner->Add(buttons, 0, wxEXPAND);
 
   panel->SetSizer(panelSizer);
-  SetSizer(dialogSizer);
-  Fit();
+  // The fitted size is also the minimum size. Without one, the toolkit keeps
+  // a dialog's outer size when the window manager's frame turns out larger
+  // than it assumed, and squeezes the content instead; from the second dialog
+  // on it assumes no frame at all, having seen the last one closed.
+  SetSizerAndFit(dialogSizer);
 
   passwordText->ChangeValue(wxEmptyString);
   passwordText->SetFocus();

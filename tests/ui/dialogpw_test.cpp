@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "tests/ui/gui_testing.h"
@@ -133,6 +135,68 @@ TEST_F(DialogPWTest, EscapeAndTheCloseBoxCancel) {
   dialog_->CallAfter([this] { Click(dialog_->OkButton()); });
   EXPECT_EQ(dialog_->ShowModal(), wxID_OK);
   EXPECT_EQ(dialog_->GetPassword(), "pw");
+}
+
+}  // namespace
+
+namespace {
+
+struct Placement {
+  wxRect frame;      // on screen, decorations included
+  wxSize client;
+  wxSize ok, cancel;
+};
+
+// Waits, inside the dialog's modal loop, until the window manager has shown
+// it and its size and position stay put; then notes where it is.
+Placement SettledPlacement(wxDialog* dialog) {
+  Placement last{}, now{};
+  int stable = 0;
+  for (int i = 0; i < 150 && stable < 5; ++i) {
+    wxYield();
+    wxMilliSleep(20);
+    now = {dialog->GetScreenRect(), dialog->GetClientSize(), dialog->FindWindow(wxID_OK)->GetSize(),
+           dialog->FindWindow(wxID_CANCEL)->GetSize()};
+    const bool mapped = gtk_widget_get_mapped(dialog->m_widget);
+    stable = (mapped && now.frame == last.frame && now.client == last.client) ? stable + 1 : 0;
+    last = now;
+  }
+  return now;
+}
+
+TEST(DialogPWPlacement, EveryOpeningHasItsFullSizeCentredOnTheMainWindow) {
+  lumenkeep::testing::AllowRealModalLoops realLoops;
+  wxFrame* main = new wxFrame(nullptr, wxID_ANY, "Lumenkeep", wxDefaultPosition, wxSize(560, 420));
+  main->Centre();
+  main->Show();
+  ProcessPendingEvents(20);
+  for (int opening = 1; opening <= 4; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    DialogPW* dialog = new DialogPW(main);
+    const wxSize wanted = dialog->GetSizer()->GetMinSize();
+    const wxSize okWanted = dialog->FindWindow(wxID_OK)->GetBestSize();
+    Placement seen{};
+    dialog->CallAfter([&] {
+      seen = SettledPlacement(dialog);
+      dialog->EndModal(wxID_CANCEL);
+    });
+    dialog->ShowModal();
+    dialog->Destroy();
+    // As in the program: the closed dialog is really gone before the next opens.
+    ProcessPendingEvents(10);
+
+    EXPECT_GE(seen.client.x, wanted.x);
+    EXPECT_GE(seen.client.y, wanted.y);
+    EXPECT_GE(seen.ok.y, okWanted.y);
+    EXPECT_GE(seen.cancel.y, okWanted.y);
+    const wxPoint centre = seen.frame.GetPosition() + seen.frame.GetSize() / 2;
+    const wxRect mainRect = main->GetScreenRect();
+    const wxPoint mainCentre = mainRect.GetPosition() + mainRect.GetSize() / 2;
+    EXPECT_NEAR(centre.x, mainCentre.x, 30);
+    EXPECT_NEAR(centre.y, mainCentre.y, 30);
+  }
+  main->Destroy();
+  ProcessPendingEvents();
 }
 
 }  // namespace
