@@ -19,6 +19,13 @@ class X11Session {
   // Asks the window to close, as a window manager's close box does.
   void RequestClose(unsigned long window);
 
+  struct Rect {
+    int x, y, width, height;
+  };
+  // Where a window's content lies on the screen, and the screen's size.
+  Rect WindowRect(unsigned long window);
+  Rect ScreenRect();
+
  private:
   void* display_;
 };
