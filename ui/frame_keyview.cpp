@@ -38,7 +38,7 @@ void Frame::SwitchView(bool keyView) {
     viewSizer->Add(keyList, 1, wxEXPAND);
     TextToList();
   } else {
-    if (messageText->GetValue() == kKeyListPrefix) messageText->ChangeValue(wxEmptyString);
+    if (SecretText(messageText->GetValue()).str() == kKeyListPrefix) messageText->ChangeValue(wxEmptyString);
     messageText->Show();
     keyList->Hide();
     viewSizer->Add(messageText, 1, wxEXPAND);
@@ -56,8 +56,8 @@ void Frame::TextToList() {
   keyList->AppendColumn("Value", wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
   long index = 0;
   for (const KeyListRow& row : ParseKeyListText(text.str())) {
-    keyList->InsertItem(index, SecretText(text.str().substr(row.keyStart, row.keyLength)).str());
-    keyList->SetItem(index, 1, SecretText(text.str().substr(row.valueStart, row.valueLength)).str());
+    keyList->InsertItem(index, PieceOf(text.str(), row.keyStart, row.keyLength).str());
+    keyList->SetItem(index, 1, PieceOf(text.str(), row.valueStart, row.valueLength).str());
     ++index;
   }
   FitColumns();

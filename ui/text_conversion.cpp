@@ -46,6 +46,13 @@ size_t EncodedLengthWithNul(const wxString& text) {
 }  // namespace
 
 void WipeText(wxString& text) {
+  // A string handed to the toolkit keeps, inside itself, the UTF-8 form the
+  // toolkit asked it for (wxString caches its last narrow conversion until it
+  // dies). Asking again converts into that same buffer, which is then wiped.
+  if (!text.empty()) {
+    const wxScopedCharBuffer converted = text.utf8_str();
+    SecureWipe(const_cast<char*>(converted.data()), converted.length());
+  }
   text.resize(text.capacity());
   SecureWipe(CharactersOf(text), text.length() * sizeof(wchar_t));
   text.clear();
@@ -65,6 +72,10 @@ SecretText& SecretText::operator=(SecretText&& other) noexcept {
 }
 
 SecretText::~SecretText() { WipeText(text_); }
+
+SecretText PieceOf(const wxString& text, size_t start, size_t length) {
+  return SecretText(wxString(text.wc_str() + start, length));
+}
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept { bytes_.swap(other.bytes_); }
 

@@ -39,6 +39,10 @@ class SecretText {
   wxString text_;
 };
 
+// A piece of a secret text, copied once, straight into its holder
+// (wxString::substr makes a second, unwiped copy on the way).
+SecretText PieceOf(const wxString& text, std::size_t start, std::size_t length);
+
 // Bytes that are wiped when they go out of scope: a password or a message on
 // its way into or out of the engine.
 class SecretBytes {
