@@ -76,16 +76,14 @@ void Frame::ListToText() {
 }
 
 void Frame::FitColumns() {
-  // Keys as wide as the widest key (or the header); values take the rest of
-  // the list's width, or more when a value is wider.
-  const auto widthFor = [this](int column, int how) {
-    keyList->SetColumnWidth(column, how);
-    return keyList->GetColumnWidth(column);
-  };
-  const int keyWidth = std::max(widthFor(0, wxLIST_AUTOSIZE), widthFor(0, wxLIST_AUTOSIZE_USEHEADER));
-  keyList->SetColumnWidth(0, keyWidth);
-  const int valueWidth = std::max(widthFor(1, wxLIST_AUTOSIZE), widthFor(1, wxLIST_AUTOSIZE_USEHEADER));
-  keyList->SetColumnWidth(1, std::max(valueWidth, keyList->GetClientSize().GetWidth() - keyWidth));
+  // Keys as wide as the widest key or the header (the list's header-fitting
+  // width takes the widest entry too); values take the rest of the list's
+  // width, or more when a value is wider.
+  keyList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+  keyList->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
+  const int keyWidth = keyList->GetColumnWidth(0);
+  const int rest = keyList->GetClientSize().GetWidth() - keyWidth;
+  if (rest > keyList->GetColumnWidth(1)) keyList->SetColumnWidth(1, rest);
 }
 
 void Frame::OnListSize(wxSizeEvent& event) {
