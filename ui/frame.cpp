@@ -367,6 +367,8 @@ void Frame::Decrypt() {
 }
 
 void Frame::OnMessageChanged(wxCommandEvent&) {
+  // A confirmation speaks of the message as it was.
+  SetStatusText(wxEmptyString);
   const SecretText text(messageText->GetValue());
   sizeBar->SetValue(StoredByteCount(text.str()));
   keysCheck->Enable(IsKeyListText(text.str()));

@@ -73,6 +73,7 @@ void Frame::ListToText() {
   const SecretText text = BuildKeyListText(rows);
   messageText->ChangeValue(text.str());
   sizeBar->SetValue(StoredByteCount(text.str()));
+  SetStatusText(wxEmptyString);
 }
 
 void Frame::FitColumns() {

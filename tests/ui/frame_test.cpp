@@ -117,7 +117,9 @@ TEST_F(FrameTest, EncryptThenDecryptEachConfirmedInTheStatusLine) {
   EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");  // nothing in the window changes
   EXPECT_EQ(Status(), "Message hidden in carrier.png");
 
+  // The confirmation speaks of the message as it was: an edit takes it away.
   parts_->message->SetValue("");
+  EXPECT_EQ(Status(), "");
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 42"));
   EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
   EXPECT_EQ(parts_->counter->GetValue(), 12);
