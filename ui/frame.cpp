@@ -173,21 +173,20 @@ void Frame::AcceptImageDrops() {
 
 void Frame::PlaceOnScreen() {
   const wxConfigBase* config = wxConfigBase::Get(false);
-  const std::optional<WindowSize> remembered = config ? RememberedWindowSize(*config) : std::nullopt;
+  const std::optional<wxSize> remembered = config ? RememberedWindowSize(*config) : std::nullopt;
   const int display = wxDisplay::GetFromWindow(this);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
   // Room for the window manager's frame, whose size is not known yet.
   const wxSize room = area.GetSize() - FromDIP(wxSize(16, 64));
   // The toolkit's default leaves about five lines for the message; open
   // roomier, but always whole on the screen.
-  const wxSize wanted = remembered ? remembered->size : FromDIP(wxSize(560, 400));
+  const wxSize wanted = remembered ? *remembered : FromDIP(wxSize(560, 400));
   // The client size, not the outer size: with only an outer size the toolkit
   // holds the window back until it has learnt the window manager's frame,
   // and then asks for the screen's top-left corner instead of this place.
   SetClientSize(SizeOnScreen(wanted, GetMinClientSize(), room));
   normalSize = GetClientSize();
   CentreOnScreen();
-  if (remembered && remembered->maximized) Maximize();
 }
 
 void Frame::OnSize(wxSizeEvent& event) {
@@ -197,7 +196,7 @@ void Frame::OnSize(wxSizeEvent& event) {
 
 void Frame::OnClose(wxCloseEvent& event) {
   if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    RememberWindowSize(*config, {normalSize, IsMaximized()});
+    RememberWindowSize(*config, normalSize);
     // A size that cannot be kept is not worth a message while closing.
     wxLogNull quiet;
     config->Flush();

@@ -7,24 +7,20 @@ namespace {
 
 const char kWidth[] = "/Window/Width";
 const char kHeight[] = "/Window/Height";
-const char kMaximized[] = "/Window/Maximized";
 const char kFolder[] = "/Files/LastFolder";
 
 }  // namespace
 
-std::optional<WindowSize> RememberedWindowSize(const wxConfigBase& config) {
+std::optional<wxSize> RememberedWindowSize(const wxConfigBase& config) {
   long width = 0, height = 0;
   if (!config.Read(kWidth, &width) || !config.Read(kHeight, &height)) return std::nullopt;
   if (width <= 0 || height <= 0 || width > 100000 || height > 100000) return std::nullopt;
-  bool maximized = false;
-  config.Read(kMaximized, &maximized);
-  return WindowSize{wxSize(static_cast<int>(width), static_cast<int>(height)), maximized};
+  return wxSize(static_cast<int>(width), static_cast<int>(height));
 }
 
-void RememberWindowSize(wxConfigBase& config, const WindowSize& window) {
-  config.Write(kWidth, static_cast<long>(window.size.GetWidth()));
-  config.Write(kHeight, static_cast<long>(window.size.GetHeight()));
-  config.Write(kMaximized, window.maximized);
+void RememberWindowSize(wxConfigBase& config, const wxSize& size) {
+  config.Write(kWidth, static_cast<long>(size.GetWidth()));
+  config.Write(kHeight, static_cast<long>(size.GetHeight()));
 }
 
 wxString RememberedFolder(const wxConfigBase& config) { return config.Read(kFolder, wxString()); }

@@ -11,14 +11,11 @@
 
 namespace lumenkeep::ui {
 
-struct WindowSize {
-  wxSize size;  // the size of the window's content when it is not maximised
-  bool maximized;
-};
-
-// Nothing until a size has been remembered, or when the stored one is unusable.
-std::optional<WindowSize> RememberedWindowSize(const wxConfigBase& config);
-void RememberWindowSize(wxConfigBase& config, const WindowSize& window);
+// The size of the main window's content, as it last was when neither
+// maximised nor minimised. Nothing until one has been remembered, or when the
+// stored one is unusable.
+std::optional<wxSize> RememberedWindowSize(const wxConfigBase& config);
+void RememberWindowSize(wxConfigBase& config, const wxSize& size);
 
 // Empty until a folder has been remembered.
 wxString RememberedFolder(const wxConfigBase& config);

@@ -298,13 +298,21 @@ TEST_F(FrameTest, TheWindowRemembersItsSize) {
   frame_->Close();
   frame_ = nullptr;
   ProcessPendingEvents();
-  const auto remembered = ui::RememberedWindowSize(*wxConfigBase::Get());
-  ASSERT_TRUE(remembered);
-  EXPECT_EQ(remembered->size, chosen);
-  EXPECT_FALSE(remembered->maximized);
+  EXPECT_EQ(ui::RememberedWindowSize(*wxConfigBase::Get()).value_or(wxSize()), chosen);
 
   Open("");
   EXPECT_EQ(frame_->GetClientSize(), chosen);
+
+  // Closed maximised, it keeps the size it had before.
+  ShowAndActivate(frame_);
+  frame_->Maximize();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->IsMaximized(); }));
+  ProcessPendingEvents(10);
+  ASSERT_NE(frame_->GetClientSize(), chosen);
+  frame_->Close();
+  frame_ = nullptr;
+  ProcessPendingEvents();
+  EXPECT_EQ(ui::RememberedWindowSize(*wxConfigBase::Get()).value_or(wxSize()), chosen);
 }
 
 // A table of window states: what a user sees in each.
@@ -456,7 +464,7 @@ TEST_F(MainWindowKeyboard, ButtonsKeepTheirWidthWhenMaximised) {
 TEST_F(FrameTest, MainWindowPlacementCentredAndWholeOnTheScreen) {
   for (const wxSize remembered : {wxSize(), wxSize(5000, 4000)}) {
     SCOPED_TRACE(remembered.x);
-    if (remembered.x > 0) ui::RememberWindowSize(*wxConfigBase::Get(), {remembered, false});
+    if (remembered.x > 0) ui::RememberWindowSize(*wxConfigBase::Get(), remembered);
     Open("");
     ShowAndActivate(frame_);
     const wxRect screen = wxDisplay(0u).GetClientArea();

@@ -38,19 +38,16 @@ TEST(WindowMemory, RemembersSizeAndFolder) {
   wxMemoryConfig config;
   EXPECT_FALSE(RememberedWindowSize(config));
   EXPECT_EQ(RememberedFolder(config), "");
-  RememberWindowSize(config, {wxSize(640, 480), true});
+  RememberWindowSize(config, wxSize(640, 480));
   RememberFolder(config, "/home/ann/Pictures");
-  const auto size = RememberedWindowSize(config);
-  ASSERT_TRUE(size);
-  EXPECT_EQ(size->size, wxSize(640, 480));
-  EXPECT_TRUE(size->maximized);
+  EXPECT_EQ(RememberedWindowSize(config).value_or(wxSize()), wxSize(640, 480));
   EXPECT_EQ(RememberedFolder(config), "/home/ann/Pictures");
 }
 
 TEST(WindowMemory, IgnoresUnusableSizes) {
   for (const auto& stored : {wxSize(0, 480), wxSize(640, -5), wxSize(999999, 480)}) {
     wxMemoryConfig config;
-    RememberWindowSize(config, {stored, false});
+    RememberWindowSize(config, stored);
     EXPECT_FALSE(RememberedWindowSize(config)) << stored.x << "x" << stored.y;
   }
 }
