@@ -63,7 +63,7 @@ Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, WindowTitle(init
   messageText->SetFocus();
 }
 
-Frame::~Frame() { delete cellEditor; }
+Frame::~Frame() = default;
 
 void Frame::CreateControls(const wxString& initialPath) {
   panel = new wxPanel(this);
@@ -86,9 +86,8 @@ void Frame::CreateControls(const wxString& initialPath) {
   encryptButton = new wxButton(panel, ID_ENCRYPT, "&Encrypt");
   decryptButton = new wxButton(panel, ID_DECRYPT, "&Decrypt");
   closeButton = new wxButton(panel, ID_CLOSE, "&Close");
-  cellEditor = new CellEditor(keyList, [this](long row, int column, const wxString& text) {
-    CellEdited(row, column, text);
-  });
+  cellEditor = std::make_unique<CellEditor>(
+      keyList, [this](long row, int column, const wxString& text) { CellEdited(row, column, text); });
   CreateStatusBar(1);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/frame.h>
@@ -21,7 +22,6 @@ class wxMenu;
 class wxMouseEvent;
 class wxPanel;
 class wxBoxSizer;
-class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -110,7 +110,7 @@ class Frame : public wxFrame {
   wxCheckBox* keysCheck;
   BarSize* sizeBar;
   wxBoxSizer* viewSizer;
-  CellEditor* cellEditor;
+  std::unique_ptr<CellEditor> cellEditor;
   // The size of the window's content while it is neither maximised nor
   // minimised, remembered when it closes.
   wxSize normalSize;
