@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev nettle-dev libssl-dev libcrypto++-dev
   libsodium-dev
-  xvfb xauth time openbox xdotool
+  xvfb xauth x11-utils time openbox xdotool
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file
   clang libclang-rt-14-dev

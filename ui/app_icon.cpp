@@ -5,15 +5,19 @@
 
 #include "data/icons/app_icon_images.h"
 
+namespace lumenkeep::ui {
+
 wxIconBundle AppIcons() {
   // The toolkit decodes PNG only once its handler is registered.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
 
   wxIconBundle icons;
-  for (std::size_t i = 0; i < lumenkeep::kAppIconImageCount; ++i) {
-    const lumenkeep::AppIconImage& image = lumenkeep::kAppIconImages[i];
+  for (std::size_t i = 0; i < kAppIconImageCount; ++i) {
+    const AppIconImage& image = kAppIconImages[i];
     wxMemoryInputStream png(image.png, image.length);
     icons.AddIcon(png, wxBITMAP_TYPE_PNG);
   }
   return icons;
 }
+
+}  // namespace lumenkeep::ui

@@ -4,5 +4,9 @@
 
 #include <wx/iconbndl.h>
 
+namespace lumenkeep::ui {
+
 // The icons compiled into the program, smallest first.
 wxIconBundle AppIcons();
+
+}  // namespace lumenkeep::ui

@@ -3,9 +3,14 @@
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+namespace lumenkeep::ui {
+
 BarSize::BarSize(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   SetMinSize(wxSize(5, (3 * wxNORMAL_FONT->GetPixelSize().GetHeight()) / 2));
+  // A display, not a control: the keyboard passes it by, since it could not
+  // show that it has the focus.
+  m_container.DisableSelfFocus();
   // The whole area is painted here, through a buffer: no flicker on every keystroke.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &BarSize::OnPaint, this);
@@ -33,9 +38,16 @@ void BarSize::SetText(const wxString& caption) {
   Refresh(true);
 }
 
+void BarSize::SetUnit(const wxString& newUnit) {
+  unit = newUnit;
+  // No tooltip until a value or maximum is set, as before the unit was.
+  if (!GetToolTipText().empty()) UpdateToolTip();
+  Refresh(true);
+}
+
 void BarSize::AddColourStop(float position, const wxColour& colour) { InsertColourStop(stops, {position, colour}); }
 
-void BarSize::UpdateToolTip() { SetToolTip(BarTooltip(value, maximum)); }
+void BarSize::UpdateToolTip() { SetToolTip(BarTooltip(value, maximum, unit)); }
 
 void BarSize::OnPaint(wxPaintEvent&) {
   wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
@@ -52,7 +64,7 @@ void BarSize::OnPaint(wxPaintEvent&) {
   dc.SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID));
   dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
 
-  const wxString caption = BarCaption(text, value, maximum);
+  const wxString caption = BarCaption(text, value, maximum, unit);
   wxCoord textWidth = 0, textHeight = 0;
   dc.GetTextExtent(caption, &textWidth, &textHeight);
   dc.DrawText(caption, (size.GetWidth() - textWidth) / 2, (size.GetHeight() - textHeight) / 2);
@@ -66,3 +78,5 @@ void BarSize::OnSize(wxSizeEvent& event) {
   Refresh(true);
   event.Skip();
 }
+
+}  // namespace lumenkeep::ui

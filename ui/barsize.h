@@ -1,5 +1,6 @@
 // A small self-drawn level bar: a value against a maximum, a fill colour taken
-// from a colour scale, a centred caption and a "characters left" tooltip.
+// from a colour scale, a centred caption and a tooltip that counts what is
+// left.
 #pragma once
 
 #include <vector>
@@ -8,6 +9,8 @@
 
 #include "ui/level_scale.h"
 
+namespace lumenkeep::ui {
+
 class BarSize : public wxPanel {
  public:
   explicit BarSize(wxWindow* parent);
@@ -15,12 +18,14 @@ class BarSize : public wxPanel {
 
   void SetMax(int newMaximum);
   void SetValue(int newValue);
-  // A caption instead of the automatic "value/maximum"; empty restores it.
-  // Repaints only when the caption changes.
+  // A caption instead of the automatic "<value> of <maximum> <unit>"; empty
+  // restores it. Repaints only when the caption changes.
   void SetText(const wxString& caption);
+  // What the bar counts, in the plural, for the automatic caption and the
+  // tooltip: "characters" unless set.
+  void SetUnit(const wxString& newUnit);
   void AddColourStop(float position, const wxColour& colour);
 
-  // Read back what was set, for tests and tools; owners keep their own copy.
   int GetMax() const { return maximum; }
   int GetValue() const { return value; }
   const wxString& GetText() const { return text; }
@@ -39,4 +44,7 @@ class BarSize : public wxPanel {
   int maximum = -1;
   int value = 0;
   wxString text;
+  wxString unit = "characters";
 };
+
+}  // namespace lumenkeep::ui

@@ -4,11 +4,15 @@
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "ui/barsize.h"
 #include "ui/password_mask.h"
 #include "ui/strength_rating.h"
+#include "ui/text_conversion.h"
+
+namespace lumenkeep::ui {
 
 const wxString DialogPW::sizingText = "Grey owls nap by rivers";
 
@@ -17,6 +21,39 @@ DialogPW::DialogPW(wxWindow* parent)
                "dialog") {
   wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
 
+  wxSizer* fields = CreateFields(panel);
+  wxSizer* buttons = CreateButtons(panel);
+
+  wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);
+  inner->Add(fields, wxSizerFlags().Expand());
+  inner->AddSpacer(FromDIP(12));
+  inner->Add(buttons, wxSizerFlags().Expand());
+  wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
+  panelSizer->Add(inner, wxSizerFlags(1).Expand().DoubleBorder());
+  panel->SetSizer(panelSizer);
+
+  wxBoxSizer* dialogSizer = new wxBoxSizer(wxVERTICAL);
+  dialogSizer->Add(panel, wxSizerFlags(1).Expand());
+  // The fitted size is also the minimum size. Without one, the toolkit keeps
+  // a dialog's outer size when the window manager's frame turns out larger
+  // than it assumed, and squeezes the content instead; from the second dialog
+  // on it assumes no frame at all, having seen the last one closed.
+  SetSizerAndFit(dialogSizer);
+  CentreOnParent();
+
+  passwordText->ChangeValue(wxEmptyString);
+  passwordText->SetFocus();
+
+  Bind(wxEVT_CHECKBOX, &DialogPW::OnShowPassword, this, showCheck->GetId());
+  Bind(wxEVT_TEXT, &DialogPW::OnTextChanged, this, passwordText->GetId());
+  Bind(wxEVT_TEXT, &DialogPW::OnTextChanged, this, confirmText->GetId());
+  Bind(wxEVT_TEXT_ENTER, &DialogPW::OnEnter, this, passwordText->GetId());
+  Bind(wxEVT_TEXT_ENTER, &DialogPW::OnEnter, this, confirmText->GetId());
+}
+
+DialogPW::~DialogPW() = default;
+
+void DialogPW::CreateStrengthBar(wxWindow* panel) {
   strengthBar = new BarSize(panel);
   strengthBar->SetText("Too Short");
   strengthBar->SetMax(100);
@@ -28,60 +65,61 @@ DialogPW::DialogPW(wxWindow* parent)
   strengthBar->AddColourStop(0.4f, wxColour(255, 128, 0));
   strengthBar->AddColourStop(0.6f, wxColour(255, 255, 0));
   strengthBar->AddColourStop(0.8f, wxColour(128, 255, 0));
-
-  passwordText = new wxTextCtrl(panel, wxID_ANY, sizingText, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
-                                wxDefaultValidator, "text");
-  confirmText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
-                               wxDefaultValidator, "text");
-  showCheck = new wxCheckBox(panel, wxID_ANY, "Show Password", wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "check");
-  okButton = new wxButton(panel, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
-  okButton->Disable();
-  cancelButton =
-      new wxButton(panel, wxID_CANCEL, "Cancel", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
-
-  wxBoxSizer* dialogSizer = new wxBoxSizer(wxVERTICAL);
-  dialogSizer->Add(panel, 1, wxEXPAND);
-  wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
-  wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);
-  panelSizer->Add(inner, 1, wxEXPAND | wxALL, 4);
-
-  fieldsSizer = new wxBoxSizer(wxVERTICAL);
-  fieldsSizer->Add(passwordText, 0, wxEXPAND);
-  fieldsSizer->Add(confirmText, 0, wxEXPAND);
-  inner->Add(fieldsSizer, 0, wxEXPAND);
-  inner->AddSpacer(4);
-  inner->Add(showCheck, 0, wxALIGN_CENTER_HORIZONTAL);
-  inner->AddSpacer(4);
-  inner->Add(strengthBar, 0, wxEXPAND);
-  inner->AddSpacer(4);
-  wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer(1);
-  buttons->Add(okButton, 0, wxEXPAND);
-  buttons->AddSpacer(4);
-  buttons->Add(cancelButton, 0, wxEXPAND);
-  buttons->AddStretchSpacer(1);
-  inner->Add(buttons, 0, wxEXPAND);
-
-  panel->SetSizer(panelSizer);
-  SetSizer(dialogSizer);
-  Fit();
-
-  passwordText->ChangeValue(wxEmptyString);
-  passwordText->SetFocus();
-
-  Bind(wxEVT_CHECKBOX, &DialogPW::OnShowPassword, this, showCheck->GetId());
-  Bind(wxEVT_TEXT, &DialogPW::OnTextChanged, this, passwordText->GetId());
-  Bind(wxEVT_TEXT, &DialogPW::OnTextChanged, this, confirmText->GetId());
 }
 
-DialogPW::~DialogPW() = default;
+wxSizer* DialogPW::CreateFields(wxWindow* panel) {
+  // Each label comes right before its field: the keyboard order, and the
+  // field a label's mnemonic leads to.
+  wxStaticText* passwordLabel = new wxStaticText(panel, wxID_ANY, "&Password");
+  passwordText = new wxTextCtrl(panel, wxID_ANY, sizingText, wxDefaultPosition, wxDefaultSize,
+                                wxTE_PASSWORD | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+  // Wide enough for the sizing text: the field's own best width ignores its text.
+  passwordText->SetMinSize(passwordText->GetSizeFromText(sizingText));
+  confirmLabel = new wxStaticText(panel, wxID_ANY, "C&onfirm password");
+  confirmText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_PASSWORD | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+  showCheck = new wxCheckBox(panel, wxID_ANY, "&Show Password", wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "check");
+  CreateStrengthBar(panel);
+
+  const int gap = FromDIP(6);
+  fieldsSizer = new wxFlexGridSizer(2, gap, 2 * gap);
+  fieldsSizer->AddGrowableCol(1, 1);
+  const wxSizerFlags label = wxSizerFlags().CentreVertical();
+  fieldsSizer->Add(passwordLabel, label);
+  fieldsSizer->Add(passwordText, wxSizerFlags().Expand());
+  fieldsSizer->Add(confirmLabel, label);
+  fieldsSizer->Add(confirmText, wxSizerFlags().Expand());
+  fieldsSizer->AddSpacer(0);
+  fieldsSizer->Add(showCheck);
+  fieldsSizer->AddSpacer(0);
+  fieldsSizer->Add(strengthBar, wxSizerFlags().Expand());
+  return fieldsSizer;
+}
+
+wxSizer* DialogPW::CreateButtons(wxWindow* panel) {
+  okButton = new wxButton(panel, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  okButton->Disable();
+  okButton->SetDefault();
+  cancelButton =
+      new wxButton(panel, wxID_CANCEL, "Cancel", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  // The platform's order and alignment (Cancel, then Ok, on the right under GTK).
+  wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer();
+  buttons->AddButton(okButton);
+  buttons->AddButton(cancelButton);
+  buttons->Realize();
+  return buttons;
+}
 
 wxString DialogPW::GetPassword() const { return passwordText->GetValue(); }
 
-void DialogPW::UpdateOkButton() {
-  const wxString password = passwordText->GetValue();
-  const bool refused = !showCheck->IsChecked() && (password != confirmText->GetValue() || password.empty());
+void DialogPW::UpdateOkButton(const wxString& password) {
+  bool refused = false;
+  if (!showCheck->IsChecked()) {
+    // The confirmation is read only when its length could match.
+    refused = password.empty() || confirmText->GetLastPosition() != static_cast<long>(password.length()) ||
+              SecretText(confirmText->GetValue()).str() != password;
+  }
   if (refused) {
     okButton->Disable();
   } else if (!password.empty()) {
@@ -91,15 +129,30 @@ void DialogPW::UpdateOkButton() {
 }
 
 void DialogPW::OnTextChanged(wxCommandEvent&) {
-  UpdateOkButton();
-  const int score = RatePassword(passwordText->GetValue());
+  const SecretText password(passwordText->GetValue());
+  UpdateOkButton(password.str());
+  const int score = RatePassword(password.str());
   strengthBar->SetValue(score);
   strengthBar->SetText(StrengthLabel(score));
 }
 
+void DialogPW::OnEnter(wxCommandEvent&) {
+  // Enter in either field confirms, once the entry is acceptable: as a click
+  // on Ok, so that confirming takes one path.
+  if (!okButton->IsEnabled()) return;
+  wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+  click.SetEventObject(okButton);
+  okButton->ProcessWindowEvent(click);
+}
+
 void DialogPW::OnShowPassword(wxCommandEvent& event) {
   const bool show = event.GetInt() == 1;
+  // The confirmation row goes out of sight; the dialog keeps its size and
+  // layout, so nothing jumps under the pointer.
   confirmText->Show(!show);
+  confirmLabel->Show(!show);
   SetPasswordMasked(passwordText, !show);
-  UpdateOkButton();
+  UpdateOkButton(SecretText(passwordText->GetValue()).str());
 }
+
+}  // namespace lumenkeep::ui

@@ -3,140 +3,247 @@
 #include <memory>
 #include <optional>
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "engine/carrier_layout.h"
 #include "engine/impexp.h"
 #include "ui/app_icon.h"
 #include "ui/barsize.h"
+#include "ui/cell_editor.h"
 #include "ui/dialogpw.h"
+#include "ui/frame_texts.h"
+#include "ui/image_drop_target.h"
 #include "ui/key_list_text.h"
 #include "ui/text_conversion.h"
+#include "ui/window_memory.h"
 
+namespace lumenkeep::ui {
 namespace {
 
-void ShowError(const wxString& text) { wxMessageBox(text, "Error", wxOK | wxICON_ERROR); }
+void ShowError(const wxString& text, const wxString& detail = wxString()) {
+  wxMessageDialog box(nullptr, text, "Error", wxOK | wxICON_ERROR);
+  if (!detail.empty()) box.SetExtendedMessage(detail);
+  box.ShowModal();
+}
 
 void ShowMissingImage() { wxMessageBox("Please select an image", "Missing image", wxOK | wxICON_EXCLAMATION); }
 
-// A negative capacity as the user should read it: -2 means the image is too
-// small, which the no-marker status text would misdescribe.
-wxString CapacityFailureText(const lumenkeep::ImpExp& engine, int32_t capacity) {
-  if (capacity == lumenkeep::StatusNoMarker) return "Image is too small to hold a message";
-  return FromLocaleBytes(engine.StatusText(capacity));
-}
-
-std::optional<std::string> BytesOrComplain(const wxString& text, const wxString& what) {
-  std::optional<std::string> bytes = ToLocaleBytes(text);
-  if (!bytes) {
-    ShowError(what + " contains characters that this system's text encoding cannot represent.");
-  }
+std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what) {
+  std::optional<SecretBytes> bytes = ToLocaleBytes(text);
+  if (!bytes) ShowError(what + " contains characters that this system's text encoding cannot represent.");
   return bytes;
 }
 
 }  // namespace
 
-Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, "Lumenkeep") {
+Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, WindowTitle(initialPath)) {
   SetIcons(AppIcons());
-  panel = new wxPanel(this);
-  wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
-  frameSizer->Add(panel, 1, wxEXPAND);
-  SetSizer(frameSizer);
+  CreateControls(initialPath);
+  // Before the window is shown, so that a failure box comes first.
+  if (!initialPath.empty()) UpdateCapacity();
+  LayOut();
+  BindHandlers();
+  AcceptImageDrops();
+  PlaceOnScreen();
+  // The message field has the focus, so that typing can start at once.
+  messageText->SetFocus();
+}
 
+Frame::~Frame() = default;
+
+void Frame::CreateControls(const wxString& initialPath) {
+  panel = new wxPanel(this);
+  // Created in the order they appear, top to bottom and left to right, which
+  // is also the order the Tab key follows.
   messageText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
   keyList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
   keyList->Hide();
-  pathText = new wxTextCtrl(panel, wxID_ANY, initialPath, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, "...");
-  chooseButton->SetToolTip("Choose image");
-  decryptButton = new wxButton(panel, ID_DECRYPT, "Decrypt");
-  encryptButton = new wxButton(panel, ID_ENCRYPT, "Encrypt");
-  closeButton = new wxButton(panel, ID_CLOSE, "Close");
-  keysCheck = new wxCheckBox(panel, ID_KEYS, "Keys");
-  keysCheck->SetToolTip("Switch to key view");
+  counterLabel = new wxStaticText(panel, wxID_ANY, "Space used:");
   sizeBar = new BarSize(panel);
-
+  sizeBar->SetUnit("bytes");
   sizeBar->AddColourStop(0.5f, wxColour(0, 255, 0, 255));
   sizeBar->AddColourStop(0.75f, wxColour(255, 192, 0, 255));
+  pathLabel = new wxStaticText(panel, wxID_ANY, "&Image:");
+  pathText = new wxTextCtrl(panel, wxID_ANY, initialPath, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, wxString::FromUTF8("Ch&oose\xE2\x80\xA6"));
+  chooseButton->SetToolTip("Choose image");
+  keysCheck = new wxCheckBox(panel, ID_KEYS, "&Keys");
+  keysCheck->SetToolTip("Switch to key view");
+  encryptButton = new wxButton(panel, ID_ENCRYPT, "&Encrypt");
+  decryptButton = new wxButton(panel, ID_DECRYPT, "&Decrypt");
+  closeButton = new wxButton(panel, ID_CLOSE, "&Close");
+  cellEditor = std::make_unique<CellEditor>(
+      keyList, [this](long row, int column, const wxString& text) { CellEdited(row, column, text); });
+  CreateStatusBar(1);
+}
 
-  // Before the window is shown, so that a failure box comes first.
-  if (!initialPath.empty()) UpdateCapacity();
-
-  wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
-  wxBoxSizer* mainBox = new wxBoxSizer(wxVERTICAL);
-  panelSizer->Add(mainBox, 1, wxEXPAND | wxALL, 4);
-
+void Frame::LayOut() {
+  const int gap = FromDIP(6);
   viewSizer = new wxBoxSizer(wxVERTICAL);
-  viewSizer->Add(messageText, 1, wxEXPAND);
-  mainBox->Add(viewSizer, 1, wxEXPAND);
+  viewSizer->Add(messageText, wxSizerFlags(1).Expand());
 
-  wxBoxSizer* counterRow = new wxBoxSizer(wxHORIZONTAL);
-  counterRow->Add(keysCheck, 0);
-  counterRow->Add(sizeBar, 1);
-  mainBox->Add(counterRow, 0, wxEXPAND | wxTOP, 4);
-
+  // Labels in one column, so that the counter and the path line up.
+  wxFlexGridSizer* imageRows = new wxFlexGridSizer(2, gap, 2 * gap);
+  imageRows->AddGrowableCol(1, 1);
+  imageRows->Add(counterLabel, wxSizerFlags().CentreVertical());
+  imageRows->Add(sizeBar, wxSizerFlags().Expand());
+  imageRows->Add(pathLabel, wxSizerFlags().CentreVertical());
   wxBoxSizer* pathRow = new wxBoxSizer(wxHORIZONTAL);
-  pathRow->Add(pathText, 1, wxEXPAND);
-  pathRow->Add(chooseButton, 0, wxEXPAND);
-  mainBox->Add(pathRow, 0, wxEXPAND | wxTOP, 4);
+  pathRow->Add(pathText, wxSizerFlags(1).CentreVertical());
+  pathRow->AddSpacer(gap);
+  pathRow->Add(chooseButton, wxSizerFlags().CentreVertical());
+  imageRows->Add(pathRow, wxSizerFlags().Expand());
 
-  wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-  buttonRow->Add(encryptButton, 1);
-  buttonRow->Add(4, 0);
-  buttonRow->Add(decryptButton, 1);
-  buttonRow->Add(4, 0);
-  buttonRow->Add(closeButton, 1);
-  mainBox->Add(buttonRow, 0, wxEXPAND | wxTOP, 4);
+  // The commands keep their natural width, all three the same, at the right
+  // however wide the window grows.
+  wxSize buttonSize;
+  for (wxButton* button : {encryptButton, decryptButton, closeButton}) buttonSize.IncTo(button->GetBestSize());
+  wxBoxSizer* commandRow = new wxBoxSizer(wxHORIZONTAL);
+  commandRow->Add(keysCheck, wxSizerFlags().CentreVertical());
+  commandRow->AddStretchSpacer(1);
+  for (wxButton* button : {encryptButton, decryptButton, closeButton}) {
+    button->SetMinSize(buttonSize);
+    commandRow->Add(button, wxSizerFlags().Border(wxLEFT, gap));
+  }
+
+  wxBoxSizer* mainBox = new wxBoxSizer(wxVERTICAL);
+  mainBox->Add(viewSizer, wxSizerFlags(1).Expand());
+  mainBox->Add(imageRows, wxSizerFlags().Expand().Border(wxTOP, gap));
+  mainBox->Add(commandRow, wxSizerFlags().Expand().Border(wxTOP, 2 * gap));
+  wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
+  panelSizer->Add(mainBox, wxSizerFlags(1).Expand().Border(wxALL, 2 * gap));
   panel->SetSizer(panelSizer);
 
-  // The toolkit's default frame size leaves about five lines for the message;
-  // open roomier, and never so small that the controls are cut off. The
-  // message field has the focus so that typing can start at once.
-  SetMinClientSize(panelSizer->GetMinSize());
-  SetSize(FromDIP(wxSize(560, 420)));
-  messageText->SetFocus();
+  wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(panel, wxSizerFlags(1).Expand());
+  SetSizer(frameSizer);
+  // Never so small that controls are cut off; the message keeps a few lines.
+  SetMinClientSize(panelSizer->GetMinSize() + wxSize(0, 4 * messageText->GetCharHeight()));
+}
 
+void Frame::BindHandlers() {
   Bind(wxEVT_TEXT, &Frame::OnMessageChanged, this, messageText->GetId());
   for (int id : {ID_CLOSE, ID_DECRYPT, ID_ENCRYPT, ID_CHOOSE_IMAGE}) {
     Bind(wxEVT_BUTTON, &Frame::OnButton, this, id);
   }
+  // Ctrl+O chooses an image; Ctrl+Q and Ctrl+W close, as in other programs.
+  wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', ID_CHOOSE_IMAGE},
+                               {wxACCEL_CTRL, 'Q', ID_CLOSE},
+                               {wxACCEL_CTRL, 'W', ID_CLOSE}};
+  SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+  Bind(wxEVT_MENU, &Frame::OnButton, this, ID_CHOOSE_IMAGE);
+  Bind(wxEVT_MENU, &Frame::OnButton, this, ID_CLOSE);
+  Bind(wxEVT_CLOSE_WINDOW, &Frame::OnClose, this);
+  Bind(wxEVT_SIZE, &Frame::OnSize, this);
 
   Bind(wxEVT_CHECKBOX, &Frame::OnKeysClicked, this, ID_KEYS);
   Bind(wxEVT_LIST_ITEM_SELECTED, &Frame::OnListItem, this, keyList->GetId());
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &Frame::OnListItem, this, keyList->GetId());
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &Frame::OnListItem, this, keyList->GetId());
+  Bind(wxEVT_LIST_KEY_DOWN, &Frame::OnListKey, this, keyList->GetId());
+  keyList->Bind(wxEVT_LEFT_DCLICK, &Frame::OnListDoubleClick, this);
   keyList->Bind(wxEVT_RIGHT_DOWN, &Frame::OnListRightDown, this);
+  keyList->Bind(wxEVT_CONTEXT_MENU, &Frame::OnListContextMenu, this);
+  keyList->Bind(wxEVT_SIZE, &Frame::OnListSize, this);
 }
 
-Frame::~Frame() = default;
+void Frame::AcceptImageDrops() {
+  const auto choose = [this](const wxString& path) { UseImage(path); };
+  SetDropTarget(new ImageDropTarget(choose));
+  panel->SetDropTarget(new ImageDropTarget(choose));
+  messageText->SetDropTarget(new ImageDropTarget(choose, messageText));
+  keyList->SetDropTarget(new ImageDropTarget(choose));
+  pathText->SetDropTarget(new ImageDropTarget(choose));
+}
+
+void Frame::PlaceOnScreen() {
+  const wxConfigBase* config = wxConfigBase::Get(false);
+  const std::optional<wxSize> remembered = config ? RememberedWindowSize(*config) : std::nullopt;
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+  // Room for the window manager's frame, whose size is not known yet.
+  const wxSize room = area.GetSize() - FromDIP(wxSize(16, 64));
+  // The toolkit's default leaves about five lines for the message; open
+  // roomier, but always whole on the screen.
+  const wxSize wanted = remembered ? *remembered : FromDIP(wxSize(560, 400));
+  // The client size, not the outer size: with only an outer size the toolkit
+  // holds the window back until it has learnt the window manager's frame,
+  // and then asks for the screen's top-left corner instead of this place.
+  SetClientSize(SizeOnScreen(wanted, GetMinClientSize(), room));
+  normalSize = GetClientSize();
+  CentreOnScreen();
+}
+
+void Frame::OnSize(wxSizeEvent& event) {
+  if (!IsMaximized() && !IsIconized() && !IsFullScreen()) normalSize = GetClientSize();
+  event.Skip();
+}
+
+void Frame::OnClose(wxCloseEvent& event) {
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    RememberWindowSize(*config, normalSize);
+    // A size that cannot be kept is not worth a message while closing.
+    wxLogNull quiet;
+    config->Flush();
+  }
+  event.Skip();  // the default handling destroys the window
+}
+
+wxString Frame::ImagePath() const { return pathText->GetValue(); }
+
+void Frame::UseImage(const wxString& path) {
+  pathText->ChangeValue(path);
+  SetTitle(WindowTitle(path));
+  SetStatusText(wxEmptyString);
+  if (wxConfigBase* config = wxConfigBase::Get(false)) RememberFolder(*config, wxFileName(path).GetPath());
+  UpdateCapacity();
+}
 
 void Frame::UpdateCapacity() {
-  const std::optional<std::string> path = BytesOrComplain(pathText->GetValue(), "The image path");
+  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return;
   int32_t capacity;
   std::unique_ptr<lumenkeep::ImpExp> engine;
   {
     wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(*path, "");
+    engine = lumenkeep::CreateEngine(path->str(), "");
     capacity = engine->Capacity();
   }
   ShowCapacity(*engine, capacity);
 }
 
 void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {
-  if (capacity < 0) {
-    ShowError(CapacityFailureText(engine, capacity));
-  } else {
+  if (capacity >= 0) {
     sizeBar->SetMax(capacity);
+  } else if (capacity == lumenkeep::StatusNoMarker) {
+    // -2 means the image is too small, which the no-marker text would
+    // misdescribe.
+    ShowEngineError(engine, capacity, "Image is too small to hold a message");
+  } else {
+    ShowEngineError(engine, capacity, FromLocaleBytes(engine.StatusText(capacity)).str());
   }
+}
+
+void Frame::ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text) {
+  const wxString reason =
+      code == lumenkeep::StatusLoadFailed ? FromLocaleBytes(engine.LoadProblem()).str() : wxString();
+  ShowError(text, ImageErrorDetail(ImagePath(), reason));
 }
 
 void Frame::OnButton(wxCommandEvent& event) {
@@ -150,71 +257,99 @@ void Frame::OnButton(wxCommandEvent& event) {
 }
 
 void Frame::ChooseImage() {
-  wxFileDialog* dialog = new wxFileDialog(this, "Select Bitmap", wxEmptyString, wxEmptyString,
+  const wxConfigBase* config = wxConfigBase::Get(false);
+  const wxString folder = config ? RememberedFolder(*config) : wxString();
+  wxFileDialog* dialog = new wxFileDialog(this, "Select Bitmap", folder, wxEmptyString,
                                           "Lossless files (*.bmp;*.png)|*.bmp;*.png|All Files (*.*)|*.*",
                                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog->ShowModal() == wxID_OK) {
-    pathText->ChangeValue(dialog->GetPath());
-    UpdateCapacity();
-  }
+  if (dialog->ShowModal() == wxID_OK) UseImage(dialog->GetPath());
   dialog->Destroy();
 }
 
+bool Frame::MessageFits(const SecretBytes& message) {
+  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  if (!path) return false;
+  int32_t capacity;
+  std::unique_ptr<lumenkeep::ImpExp> engine;
+  {
+    wxBusyCursor busy;
+    engine = lumenkeep::CreateEngine(path->str(), "");
+    capacity = engine->Capacity();
+  }
+  ShowCapacity(*engine, capacity);
+  if (capacity < 0) return false;
+  if (!lumenkeep::MessageFits(message.size(), capacity)) {
+    ShowEngineError(*engine, lumenkeep::StatusTooLong,
+                    FromLocaleBytes(engine->StatusText(lumenkeep::StatusTooLong)).str());
+    return false;
+  }
+  return true;
+}
+
 void Frame::Encrypt() {
-  if (pathText->GetValue().empty()) {
+  if (ImagePath().empty()) {
     ShowMissingImage();
     return;
   }
+  SetStatusText(wxEmptyString);
+  // Everything that can be checked without the password is checked first:
+  // nobody should type a password twice only to hear that it was in vain.
+  const std::optional<SecretBytes> message = BytesOrComplain(SecretText(messageText->GetValue()).str(), "The message");
+  if (!message || !MessageFits(*message)) return;
+
   DialogPW* dialog = new DialogPW(this);
   if (dialog->ShowModal() != wxID_OK) {
     dialog->Destroy();
     return;
   }
-  const wxString password = dialog->GetPassword();
+  const SecretText password(dialog->GetPassword());
   dialog->Destroy();
 
-  const std::optional<std::string> path = BytesOrComplain(pathText->GetValue(), "The image path");
+  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return;
-  const std::optional<std::string> passwordBytes = BytesOrComplain(password, "The password");
+  const std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
   if (!passwordBytes) return;
-  const std::optional<std::string> message = BytesOrComplain(messageText->GetValue(), "The message");
-  if (!message) return;
 
   std::unique_ptr<lumenkeep::ImpExp> engine;
   lumenkeep::StatusCode code;
   {
     wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(*path, *passwordBytes);
-    code = engine->Embed(*message);
+    engine = lumenkeep::CreateEngine(path->str(), passwordBytes->str());
+    code = engine->Embed(message->str());
   }
-  if (code <= 0) ShowError(FromLocaleBytes(engine->StatusText(code)));
+  if (code <= 0) {
+    ShowEngineError(*engine, code, FromLocaleBytes(engine->StatusText(code)).str());
+    return;
+  }
+  SetStatusText(HiddenStatus(ImagePath()));
 }
 
 void Frame::Decrypt() {
-  if (pathText->GetValue().empty()) {
+  if (ImagePath().empty()) {
     ShowMissingImage();
     return;
   }
-  const wxString password = wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this);
-  if (password.empty()) return;
+  SetStatusText(wxEmptyString);
+  const SecretText password(wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this));
+  if (password.str().empty()) return;
 
-  const std::optional<std::string> path = BytesOrComplain(pathText->GetValue(), "The image path");
+  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return;
-  const std::optional<std::string> passwordBytes = BytesOrComplain(password, "The password");
+  const std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
   if (!passwordBytes) return;
 
   std::unique_ptr<lumenkeep::ImpExp> engine;
   lumenkeep::StatusCode code;
   {
     wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(*path, *passwordBytes);
+    engine = lumenkeep::CreateEngine(path->str(), passwordBytes->str());
     code = engine->Extract();
   }
   if (code <= 0) {
-    ShowError(FromLocaleBytes(engine->StatusText(code)));
+    ShowEngineError(*engine, code, FromLocaleBytes(engine->StatusText(code)).str());
     return;
   }
-  messageBuffer = FromLocaleBytes(engine->Message());
+  const SecretText message = FromLocaleBytes(engine->Message());
 
   int32_t capacity;
   {
@@ -223,15 +358,20 @@ void Frame::Decrypt() {
   }
   ShowCapacity(*engine, capacity);
   sizeBar->SetValue(static_cast<int>(engine->Message().size()));
-  messageText->ChangeValue(messageBuffer);
+  messageText->ChangeValue(message.str());
 
-  const bool keyView = messageBuffer.StartsWith(kKeyListPrefix);
+  const bool keyView = message.str().StartsWith(kKeyListPrefix);
   keysCheck->Enable(keyView);
   SwitchView(keyView);
+  SetStatusText(ReadStatus(ImagePath()));
 }
 
 void Frame::OnMessageChanged(wxCommandEvent&) {
-  const wxString text = messageText->GetValue();
-  sizeBar->SetValue(StoredByteCount(text));
-  keysCheck->Enable(IsKeyListText(text));
+  // A confirmation speaks of the message as it was.
+  SetStatusText(wxEmptyString);
+  const SecretText text(messageText->GetValue());
+  sizeBar->SetValue(StoredByteCount(text.str()));
+  keysCheck->Enable(IsKeyListText(text.str()));
 }
+
+}  // namespace lumenkeep::ui

@@ -1,7 +1,9 @@
 // Key view: the message kept as a list of key/value pairs, stored in the
 // message as its plain text form.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <wx/checkbox.h>
@@ -14,25 +16,29 @@
 #include <wx/textdlg.h>
 
 #include "ui/barsize.h"
+#include "ui/cell_editor.h"
 #include "ui/frame.h"
 #include "ui/key_list_text.h"
 #include "ui/text_conversion.h"
 
-bool Frame::IsKeyListText(const wxString& text) { return ::IsKeyListText(text); }
+namespace lumenkeep::ui {
+
+bool Frame::IsKeyListText(const wxString& text) { return ui::IsKeyListText(text); }
 
 void Frame::OnKeysClicked(wxCommandEvent& event) { SwitchView(event.IsChecked()); }
 
 void Frame::SwitchView(bool keyView) {
+  cellEditor->Finish(true);
   viewSizer->Clear(false);
   keysCheck->SetValue(keyView);
   if (keyView) {
-    if (messageText->GetValue().empty()) messageText->ChangeValue(kKeyListPrefix);
+    if (messageText->IsEmpty()) messageText->ChangeValue(kKeyListPrefix);
     messageText->Hide();
     keyList->Show();
     viewSizer->Add(keyList, 1, wxEXPAND);
     TextToList();
   } else {
-    if (messageText->GetValue() == kKeyListPrefix) messageText->ChangeValue(wxEmptyString);
+    if (SecretText(messageText->GetValue()).str() == kKeyListPrefix) messageText->ChangeValue(wxEmptyString);
     messageText->Show();
     keyList->Hide();
     viewSizer->Add(messageText, 1, wxEXPAND);
@@ -44,28 +50,48 @@ void Frame::SwitchView(bool keyView) {
 }
 
 void Frame::TextToList() {
-  const wxString text = messageText->GetValue();
+  const SecretText text(messageText->GetValue());
   keyList->ClearAll();
   keyList->AppendColumn("Key", wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
   keyList->AppendColumn("Value", wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
-  long row = 0;
-  for (const auto& pair : ParseKeyListText(text)) {
-    keyList->InsertItem(row, pair.first);
-    keyList->SetItem(row, 1, pair.second);
-    ++row;
+  long index = 0;
+  for (const KeyListRow& row : ParseKeyListText(text.str())) {
+    keyList->InsertItem(index, PieceOf(text.str(), row.keyStart, row.keyLength).str());
+    keyList->SetItem(index, 1, PieceOf(text.str(), row.valueStart, row.valueLength).str());
+    ++index;
   }
-  keyList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
-  keyList->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
+  FitColumns();
 }
 
 void Frame::ListToText() {
-  KeyValueRows rows;
-  for (long row = 0; row < keyList->GetItemCount(); ++row) {
-    rows.emplace_back(keyList->GetItemText(row, 0), keyList->GetItemText(row, 1));
+  const long count = keyList->GetItemCount();
+  std::vector<KeyValuePair> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (long row = 0; row < count; ++row) {
+    rows.push_back({SecretText(keyList->GetItemText(row, 0)), SecretText(keyList->GetItemText(row, 1))});
   }
-  messageBuffer = BuildKeyListText(rows);
-  messageText->ChangeValue(messageBuffer);
-  sizeBar->SetValue(StoredByteCount(messageBuffer));
+  const SecretText text = BuildKeyListText(rows);
+  messageText->ChangeValue(text.str());
+  sizeBar->SetValue(StoredByteCount(text.str()));
+  SetStatusText(wxEmptyString);
+}
+
+void Frame::FitColumns() {
+  // Keys as wide as the widest key or the header (the list's header-fitting
+  // width takes the widest entry too); values take the rest of the list's
+  // width, or more when a value is wider.
+  keyList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+  keyList->SetColumnWidth(1, wxLIST_AUTOSIZE_USEHEADER);
+  const int keyWidth = keyList->GetColumnWidth(0);
+  const int rest = keyList->GetClientSize().GetWidth() - keyWidth;
+  if (rest > keyList->GetColumnWidth(1)) keyList->SetColumnWidth(1, rest);
+}
+
+void Frame::OnListSize(wxSizeEvent& event) {
+  event.Skip();
+  if (keyList->GetColumnCount() < 2) return;
+  const int rest = keyList->GetClientSize().GetWidth() - keyList->GetColumnWidth(0);
+  if (rest > keyList->GetColumnWidth(1)) keyList->SetColumnWidth(1, rest);
 }
 
 void Frame::OnListItem(wxListEvent& event) {
@@ -73,24 +99,65 @@ void Frame::OnListItem(wxListEvent& event) {
   if (type == wxEVT_LIST_ITEM_SELECTED) {
     CopyValueToClipboard(event.GetIndex());
   } else if (type == wxEVT_LIST_ITEM_ACTIVATED) {
-    EditValue(event.GetIndex());
+    // Enter: the value is what changes most.
+    EditCell(event.GetIndex(), 1);
   } else if (type == wxEVT_LIST_ITEM_RIGHT_CLICK) {
-    PopupKeyMenu(event.GetIndex());
+    PopupKeyMenu(event.GetIndex(), wxDefaultPosition);
+  }
+}
+
+void Frame::OnListKey(wxListEvent& event) {
+  const long focused = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  switch (event.GetKeyCode()) {
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT:
+      AddKey();
+      break;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: {
+      std::vector<long> selected;
+      for (long row = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+           row = keyList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+        selected.push_back(row);
+      }
+      RemoveKeys(selected);
+      break;
+    }
+    case WXK_F2:
+      // Renaming, as in file managers: the key.
+      EditCell(focused, 0);
+      break;
+    default:
+      event.Skip();
+      break;
   }
 }
 
 void Frame::CopyValueToClipboard(long row) {
   if (wxTheClipboard->Open()) {
-    wxTheClipboard->SetData(new wxTextDataObject(keyList->GetItemText(row, 1)));
+    wxTheClipboard->SetData(new wxTextDataObject(SecretText(keyList->GetItemText(row, 1)).str()));
     wxTheClipboard->Close();
   }
 }
 
-void Frame::EditValue(long row) {
-  const wxString value = wxGetTextFromUser("Enter new value", "Edit Key", keyList->GetItemText(row, 1));
-  if (value.empty()) return;
-  keyList->SetItem(row, 1, value);
+void Frame::EditCell(long row, int column) { cellEditor->Start(row, column); }
+
+void Frame::CellEdited(long row, int column, const wxString& text) {
+  if (keyList->GetItemText(row, column) == text) return;
+  keyList->SetItem(row, column, text);
   ListToText();
+  if (column == 0) FitColumns();
+}
+
+void Frame::OnListDoubleClick(wxMouseEvent& event) {
+  // The cell under the pointer, key or value.
+  int flags = 0;
+  const long row = keyList->HitTest(event.GetPosition(), flags);
+  if (row == wxNOT_FOUND) {
+    event.Skip();
+    return;
+  }
+  EditCell(row, event.GetPosition().x < keyList->GetColumnWidth(0) ? 0 : 1);
 }
 
 void Frame::OnListRightDown(wxMouseEvent& event) {
@@ -100,19 +167,34 @@ void Frame::OnListRightDown(wxMouseEvent& event) {
     event.Skip();
     return;
   }
-  PopupKeyMenu(-1);
+  PopupKeyMenu(-1, wxDefaultPosition);
 }
 
-void Frame::PopupKeyMenu(long row) {
+void Frame::OnListContextMenu(wxContextMenuEvent& event) {
+  // The mouse is served by the right-button handlers above; this is the Menu
+  // key or Shift+F10, which open the same menu for the focused row, under it.
+  if (event.GetPosition() != wxDefaultPosition) {
+    event.Skip();
+    return;
+  }
+  const long row = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  wxPoint where(0, 0);
+  wxRect rect;
+  if (row != -1 && keyList->GetItemRect(row, rect)) where = rect.GetBottomLeft();
+  PopupKeyMenu(row, ScreenToClient(keyList->ClientToScreen(where)));
+}
+
+void Frame::PopupKeyMenu(long row, const wxPoint& position) {
   std::unique_ptr<wxMenu> menu(CreateKeyMenu(row));
-  PopupMenu(menu.get());
+  PopupMenu(menu.get(), position);
 }
 
 wxMenu* Frame::CreateKeyMenu(long row) {
   wxMenu* menu = new wxMenu();
-  menu->Append(ID_ADD_KEY, "Add key", wxEmptyString);
+  // Mnemonics, so that a keyboard user picks an item with one letter.
+  menu->Append(ID_ADD_KEY, "&Add key", wxEmptyString);
   if (row >= 0) {
-    menu->Append(ID_REMOVE_KEY, "Remove key", wxEmptyString);
+    menu->Append(ID_REMOVE_KEY, "&Remove key", wxEmptyString);
     // The row travels with the menu as a plain number: nothing to release.
     menu->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(row)));
   }
@@ -121,12 +203,27 @@ wxMenu* Frame::CreateKeyMenu(long row) {
 }
 
 void Frame::AddKey() {
-  const wxString key = wxGetTextFromUser("Enter key", "New Key", wxEmptyString);
-  if (key.empty()) return;
+  const SecretText key(wxGetTextFromUser("Enter key", "New Key", wxEmptyString));
+  if (key.str().empty()) return;
   const long row = keyList->GetItemCount();
-  keyList->InsertItem(row, key);
+  keyList->InsertItem(row, key.str());
   keyList->SetItem(row, 1, wxEmptyString);
   // Part of the stored text at once; otherwise Encrypt would silently drop it.
+  ListToText();
+  FitColumns();
+  // The new key wants a value next. (Focused, not selected: selecting would
+  // put its empty value on the clipboard.)
+  keyList->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  EditCell(row, 1);
+}
+
+void Frame::RemoveKeys(const std::vector<long>& rows) {
+  if (rows.empty()) return;
+  std::vector<long> descending(rows);
+  std::sort(descending.rbegin(), descending.rend());
+  for (long row : descending) {
+    if (row >= 0 && row < keyList->GetItemCount()) keyList->DeleteItem(row);
+  }
   ListToText();
 }
 
@@ -138,13 +235,12 @@ void Frame::OnKeyMenu(wxCommandEvent& event) {
     case ID_REMOVE_KEY: {
       const wxMenu* menu = dynamic_cast<wxMenu*>(event.GetEventObject());
       if (menu == nullptr) return;
-      const long row = static_cast<long>(reinterpret_cast<intptr_t>(menu->GetClientData()));
-      if (row < 0 || row >= keyList->GetItemCount()) return;
-      keyList->DeleteItem(row);
-      ListToText();
+      RemoveKeys({static_cast<long>(reinterpret_cast<intptr_t>(menu->GetClientData()))});
       break;
     }
     default:
       break;
   }
 }
+
+}  // namespace lumenkeep::ui

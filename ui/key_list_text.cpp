@@ -1,45 +1,62 @@
 #include "ui/key_list_text.h"
 
-#include <wx/tokenzr.h>
+namespace lumenkeep::ui {
 
 const wxString kKeyListPrefix = "keys:\n";
 
 bool IsKeyListText(const wxString& text) {
   if (text.empty()) return true;
   if (!text.StartsWith(kKeyListPrefix)) return false;
-  // With a whitespace delimiter the default tokenizer mode returns no empty
-  // tokens: runs of line feeds count as one separator.
-  wxStringTokenizer lines(text, "\n");
+  // Lines are the pieces between line feeds; runs of line feeds count as one
+  // separator, so only non-empty pieces count.
   int nonEmpty = 0;
-  while (lines.HasMoreTokens()) {
-    if (!lines.GetNextToken().empty()) ++nonEmpty;
+  bool inLine = false;
+  for (const wxUniChar c : text) {
+    if (c == '\n') {
+      inLine = false;
+    } else if (!inLine) {
+      inLine = true;
+      ++nonEmpty;
+    }
   }
   return nonEmpty % 2 == 1;
 }
 
-KeyValueRows ParseKeyListText(const wxString& text) {
-  KeyValueRows rows;
-  wxString rest = text.length() >= kKeyListPrefix.length() ? text.Mid(kKeyListPrefix.length()) : text;
+std::vector<KeyListRow> ParseKeyListText(const wxString& text) {
+  std::vector<KeyListRow> rows;
+  const size_t end = text.length();
+  size_t position = end >= kKeyListPrefix.length() ? kKeyListPrefix.length() : 0;
   while (true) {
-    const int keyEnd = rest.Find('\n');
-    if (keyEnd == wxNOT_FOUND) break;
-    const wxString key = rest.Left(static_cast<size_t>(keyEnd));
-    rest = rest.Mid(static_cast<size_t>(keyEnd) + 1);
-    const int valueEnd = rest.Find('\n');
-    if (valueEnd == wxNOT_FOUND) {
-      rows.emplace_back(key, rest);
+    const size_t keyEnd = text.find('\n', position);
+    if (keyEnd == wxString::npos) break;
+    KeyListRow row{position, keyEnd - position, keyEnd + 1, 0};
+    const size_t valueEnd = text.find('\n', row.valueStart);
+    if (valueEnd == wxString::npos) {
+      row.valueLength = end - row.valueStart;
+      rows.push_back(row);
       break;
     }
-    rows.emplace_back(key, rest.Left(static_cast<size_t>(valueEnd)));
-    rest = rest.Mid(static_cast<size_t>(valueEnd) + 1);
+    row.valueLength = valueEnd - row.valueStart;
+    rows.push_back(row);
+    position = valueEnd + 1;
   }
   return rows;
 }
 
-wxString BuildKeyListText(const KeyValueRows& rows) {
-  wxString text = kKeyListPrefix;
-  for (const auto& row : rows) {
-    text << row.first << '\n' << row.second << '\n';
+SecretText BuildKeyListText(const std::vector<KeyValuePair>& rows) {
+  size_t length = kKeyListPrefix.length();
+  for (const KeyValuePair& row : rows) length += row.key.str().length() + row.value.str().length() + 2;
+  SecretText text;
+  wxString& form = text.edit();
+  form.reserve(length);
+  form += kKeyListPrefix;
+  for (const KeyValuePair& row : rows) {
+    form += row.key.str();
+    form += '\n';
+    form += row.value.str();
+    form += '\n';
   }
   return text;
 }
+
+}  // namespace lumenkeep::ui

@@ -1,7 +1,12 @@
 #include "ui/level_scale.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
+
+#include <wx/strconv.h>
+
+namespace lumenkeep::ui {
 
 void InsertColourStop(std::vector<ColourStop>& stops, const ColourStop& stop) {
   stops.push_back(stop);
@@ -63,13 +68,45 @@ int FillWidth(int width, int value, int maximum) {
   return static_cast<int>(static_cast<int64_t>(width) * clamped / maximum);
 }
 
-wxString BarCaption(const wxString& text, int value, int maximum) {
-  if (!text.empty()) return text;
-  if (maximum < 1) return "unknown size";
-  return wxString::Format("%d/%d", value, maximum);
+namespace {
+
+wxString ThousandsSeparator() {
+  const std::lconv* conventions = std::localeconv();
+  if (conventions != nullptr && conventions->thousands_sep != nullptr && conventions->thousands_sep[0] != '\0') {
+    const wxString separator(conventions->thousands_sep, wxConvLibc);
+    if (!separator.empty()) return separator;
+  }
+  return ",";
 }
 
-wxString BarTooltip(int value, int maximum) {
-  const long long left = static_cast<long long>(maximum) - value;
-  return wxString::Format("%lld of %d characters left", left, maximum);
+}  // namespace
+
+wxString GroupedNumber(long long number) {
+  // Digits of the magnitude, computed unsigned so that the smallest number
+  // has one too.
+  unsigned long long magnitude =
+      number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+  const wxString separator = ThousandsSeparator();
+  wxString grouped;
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) grouped.Prepend(separator);
+    grouped.Prepend(static_cast<wxChar>('0' + magnitude % 10));
+    magnitude /= 10;
+    ++digits;
+  } while (magnitude != 0);
+  if (number < 0) grouped.Prepend('-');
+  return grouped;
 }
+
+wxString BarCaption(const wxString& text, int value, int maximum, const wxString& unit) {
+  if (!text.empty()) return text;
+  if (maximum < 1) return "unknown size";
+  return GroupedNumber(value) + " of " + GroupedNumber(maximum) + " " + unit;
+}
+
+wxString BarTooltip(int value, int maximum, const wxString& unit) {
+  return GroupedNumber(static_cast<long long>(maximum) - value) + " of " + GroupedNumber(maximum) + " " + unit + " left";
+}
+
+}  // namespace lumenkeep::ui

@@ -7,6 +7,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+namespace lumenkeep::ui {
+
 // A point on the bar's colour scale; `position` is a fraction of the maximum.
 struct ColourStop {
   float position;
@@ -27,9 +29,16 @@ wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxCol
 // is unknown (below 1). A value at or above the maximum fills the bar.
 int FillWidth(int width, int value, int maximum);
 
-// The caption drawn in the bar: `text` when set, else "unknown size" while the
-// maximum is below 1, else "value/maximum".
-wxString BarCaption(const wxString& text, int value, int maximum);
+// A number with its digits grouped in threes ("115,182"), by the locale's
+// thousands separator, or a comma where the locale has none.
+wxString GroupedNumber(long long number);
 
-// "<maximum - value> of <maximum> characters left".
-wxString BarTooltip(int value, int maximum);
+// The caption drawn in the bar: `text` when set, else "unknown size" while the
+// maximum is below 1, else "<value> of <maximum> <unit>" ("77 of 115,182
+// bytes").
+wxString BarCaption(const wxString& text, int value, int maximum, const wxString& unit);
+
+// "<maximum - value> of <maximum> <unit> left".
+wxString BarTooltip(int value, int maximum, const wxString& unit);
+
+}  // namespace lumenkeep::ui

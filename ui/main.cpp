@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   // message box about it could not be shown anyway.
   delete wxLog::SetActiveTarget(new wxLogStderr);
 
-  wxApp::SetInstance(new QuarnApp(StartupText(argc, argv)));
+  wxApp::SetInstance(new lumenkeep::ui::QuarnApp(lumenkeep::ui::StartupText(argc, argv)));
   // Only the program name goes to the toolkit, so that nothing on the command
   // line is taken as a toolkit option.
   int toolkitArgc = 1;

@@ -5,4 +5,8 @@
 
 class wxTextCtrl;
 
+namespace lumenkeep::ui {
+
 void SetPasswordMasked(wxTextCtrl* field, bool masked);
+
+}  // namespace lumenkeep::ui

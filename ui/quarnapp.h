@@ -3,6 +3,8 @@
 
 #include <wx/app.h>
 
+namespace lumenkeep::ui {
+
 class QuarnApp : public wxApp {
  public:
   explicit QuarnApp(wxString commandLine);
@@ -16,3 +18,5 @@ class QuarnApp : public wxApp {
  private:
   const wxString commandLine;
 };
+
+}  // namespace lumenkeep::ui

@@ -4,6 +4,8 @@
 
 #include <wx/strconv.h>
 
+namespace lumenkeep::ui {
+
 wxString StartupText(int argc, char** argv) {
   std::string joined;
   for (int i = 1; i < argc; ++i) {
@@ -12,3 +14,5 @@ wxString StartupText(int argc, char** argv) {
   }
   return wxString(joined.c_str(), wxConvLibc);
 }
+
+}  // namespace lumenkeep::ui

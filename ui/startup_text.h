@@ -3,7 +3,11 @@
 
 #include <wx/string.h>
 
+namespace lumenkeep::ui {
+
 // The arguments after the program name joined by single spaces, converted
 // with the locale's encoding. No option parsing: every word belongs to the
 // image path.
 wxString StartupText(int argc, char** argv);
+
+}  // namespace lumenkeep::ui

@@ -1,8 +1,8 @@
 #include "ui/strength_rating.h"
 
 #include <cwctype>
-#include <string>
 
+namespace lumenkeep::ui {
 namespace {
 
 enum class CharClass { Upper, Lower, Digit, Other };
@@ -14,10 +14,20 @@ CharClass Classify(wchar_t c) {
   return CharClass::Other;
 }
 
+// The password's characters in place: rating runs on every keystroke, and a
+// copy would be one more secret to wipe.
+struct Characters {
+  const wchar_t* data;
+  int size;
+  wchar_t operator[](int i) const { return data[i]; }
+  const wchar_t* begin() const { return data; }
+  const wchar_t* end() const { return data + size; }
+};
+
 // Runs of consecutive upper-case letters, lower-case letters or digits cost
 // 2 per character beyond the second. Other characters are skipped: they
 // neither extend nor end a run.
-int RunPenalty(const std::wstring& text) {
+int RunPenalty(const Characters& text) {
   int penalty = 0;
   int length = 0;
   CharClass current = CharClass::Other;
@@ -41,14 +51,14 @@ int RunPenalty(const std::wstring& text) {
 
 // Sequences of neighbouring character codes (each step +1 or -1, in either
 // direction) cost 3 per step beyond the second.
-int SequencePenalty(const std::wstring& text) {
+int SequencePenalty(const Characters& text) {
   int penalty = 0;
   int steps = 0;
   auto endSequence = [&] {
     if (steps >= 3) penalty += 3 * (steps - 2);
     steps = 0;
   };
-  for (std::size_t i = 1; i < text.size(); ++i) {
+  for (int i = 1; i < text.size; ++i) {
     const long difference = static_cast<long>(text[i]) - static_cast<long>(text[i - 1]);
     if (difference == 1 || difference == -1) {
       ++steps;
@@ -63,8 +73,8 @@ int SequencePenalty(const std::wstring& text) {
 }  // namespace
 
 int RatePassword(const wxString& password) {
-  const std::wstring text = password.ToStdWstring();
-  const int n = static_cast<int>(text.size());
+  const Characters text{password.wc_str(), static_cast<int>(password.length())};
+  const int n = text.size;
   if (n == 0) return 0;
 
   int upper = 0, lower = 0, digits = 0, others = 0;
@@ -83,11 +93,9 @@ int RatePassword(const wxString& password) {
   if (lower + upper == n) score -= n;
   if (digits == n) score -= n;
 
+  // Repeats compare lower-cased characters, one pair at a time.
   for (int i = 1; i < n; ++i) {
-    if (std::towlower(static_cast<wint_t>(text[static_cast<std::size_t>(i)])) ==
-        std::towlower(static_cast<wint_t>(text[static_cast<std::size_t>(i - 1)]))) {
-      --score;
-    }
+    if (std::towlower(static_cast<wint_t>(text[i])) == std::towlower(static_cast<wint_t>(text[i - 1]))) --score;
   }
   score -= RunPenalty(text);
   score -= SequencePenalty(text);
@@ -102,3 +110,5 @@ wxString StrengthLabel(int score) {
   if (score > 20) return "Weak";
   return "Very Weak";
 }
+
+}  // namespace lumenkeep::ui

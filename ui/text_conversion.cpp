@@ -1,25 +1,115 @@
 #include "ui/text_conversion.h"
 
+#include <utility>
+
 #include <wx/strconv.h>
 
-std::optional<std::string> ToLocaleBytes(const wxString& text) {
-  if (text.empty()) return std::string();
-  size_t length = 0;
-  const wxWCharBuffer wide = text.wc_str();
-  const wxCharBuffer bytes = wxConvLibc.cWC2MB(wide.data(), text.length(), &length);
-  if (length == wxCONV_FAILED || bytes.data() == nullptr) return std::nullopt;
-  return std::string(bytes.data(), length);
+#include "crypto/secure_wipe.h"
+
+namespace lumenkeep::ui {
+namespace {
+
+// Writable storage of a string the caller owns. The buffer belongs to the
+// string object, which is not const; only the accessor is.
+wchar_t* CharactersOf(wxString& text) { return const_cast<wchar_t*>(text.wc_str()); }
+
+void WipeBytes(std::string& bytes) {
+  // Up to the capacity: a string that shrank keeps its old bytes beyond its
+  // end. Growing to the capacity never moves the buffer.
+  bytes.resize(bytes.capacity());
+  SecureWipe(&bytes[0], bytes.size());
+  bytes.clear();
 }
 
-wxString FromLocaleBytes(const std::string& bytes) {
-  if (bytes.empty()) return wxString();
-  size_t length = 0;
-  const wxWCharBuffer wide = wxConvLibc.cMB2WC(bytes.data(), bytes.size(), &length);
-  if (length != wxCONV_FAILED && wide.data() != nullptr) return wxString(wide.data(), length);
-  return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+// Decodes `bytes` straight into `text`. The input is passed with the NUL that
+// std::string keeps behind its bytes, so that the converter needs no
+// NUL-terminated copy of its own.
+bool DecodeInto(const wxMBConv& conversion, const std::string& bytes, wxString& text) {
+  const size_t needed = conversion.ToWChar(nullptr, 0, bytes.c_str(), bytes.size() + 1);
+  if (needed == wxCONV_FAILED || needed == 0) return false;
+  text.resize(needed);
+  if (conversion.ToWChar(CharactersOf(text), needed, bytes.c_str(), bytes.size() + 1) == wxCONV_FAILED) {
+    WipeText(text);
+    return false;
+  }
+  text.resize(needed - 1);  // the terminating NUL
+  return true;
+}
+
+// The locale encoding's length of `text` with its terminating NUL, or
+// wxCONV_FAILED. wxString keeps a NUL behind its characters; passing it
+// keeps the converter from copying the text to terminate it.
+size_t EncodedLengthWithNul(const wxString& text) {
+  return wxConvLibc.FromWChar(nullptr, 0, text.wc_str(), text.length() + 1);
+}
+
+}  // namespace
+
+void WipeText(wxString& text) {
+  // A string handed to the toolkit keeps, inside itself, the UTF-8 form the
+  // toolkit asked it for (wxString caches its last narrow conversion until it
+  // dies). Asking again converts into that same buffer, which is then wiped.
+  if (!text.empty()) {
+    const wxScopedCharBuffer converted = text.utf8_str();
+    SecureWipe(const_cast<char*>(converted.data()), converted.length());
+  }
+  text.resize(text.capacity());
+  SecureWipe(CharactersOf(text), text.length() * sizeof(wchar_t));
+  text.clear();
+}
+
+SecretText::SecretText(wxString&& text) {
+  text_.swap(text);
+  WipeText(text);
+}
+
+SecretText::SecretText(SecretText&& other) noexcept { text_.swap(other.text_); }
+
+SecretText& SecretText::operator=(SecretText&& other) noexcept {
+  WipeText(text_);
+  text_.swap(other.text_);
+  return *this;
+}
+
+SecretText::~SecretText() { WipeText(text_); }
+
+SecretText PieceOf(const wxString& text, size_t start, size_t length) {
+  return SecretText(wxString(text.wc_str() + start, length));
+}
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept { bytes_.swap(other.bytes_); }
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+  WipeBytes(bytes_);
+  bytes_.swap(other.bytes_);
+  return *this;
+}
+
+SecretBytes::~SecretBytes() { WipeBytes(bytes_); }
+
+std::optional<SecretBytes> ToLocaleBytes(const wxString& text) {
+  SecretBytes bytes;
+  if (text.empty()) return bytes;
+  const size_t needed = EncodedLengthWithNul(text);
+  if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
+  bytes.bytes_.resize(needed);
+  if (wxConvLibc.FromWChar(&bytes.bytes_[0], needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
+    return std::nullopt;
+  }
+  bytes.bytes_.resize(needed - 1);  // the terminating NUL
+  return bytes;
+}
+
+SecretText FromLocaleBytes(const std::string& bytes) {
+  wxString text;
+  if (!bytes.empty() && !DecodeInto(wxConvLibc, bytes, text)) DecodeInto(wxConvISO8859_1, bytes, text);
+  return SecretText(std::move(text));
 }
 
 int StoredByteCount(const wxString& text) {
-  const std::optional<std::string> bytes = ToLocaleBytes(text);
-  return static_cast<int>(bytes ? bytes->size() : text.length());
+  if (text.empty()) return 0;
+  const size_t withNul = EncodedLengthWithNul(text);
+  return static_cast<int>(withNul == wxCONV_FAILED || withNul == 0 ? text.length() : withNul - 1);
 }
+
+}  // namespace lumenkeep::ui

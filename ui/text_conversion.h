@@ -1,20 +1,78 @@
 // Text and bytes at the engine's boundary, in the encoding of the current
-// system locale. Nothing is ever turned silently into an empty string.
+// system locale. Passwords and messages pass through here on their way to and
+// from the engine, so the window code holds them only in the two wiping
+// holders below, and the conversions work in those holders' own buffers
+// without copies of their own. Nothing is ever turned silently into an empty
+// string.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include <wx/string.h>
 
+namespace lumenkeep::ui {
+
+// Overwrites every character of `text`'s buffer and leaves it empty.
+void WipeText(wxString& text);
+
+// Text that is wiped when it goes out of scope: a password or a message
+// held by the window code. Growing it may move it to a larger buffer and
+// leave the old one unwiped, so reserve before appending.
+class SecretText {
+ public:
+  SecretText() = default;
+  // Takes over the buffer of `text` (usually a value just read from a
+  // control) and wipes whatever the moved-from string kept.
+  explicit SecretText(wxString&& text);
+  SecretText(SecretText&& other) noexcept;
+  SecretText& operator=(SecretText&& other) noexcept;
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  ~SecretText();
+
+  const wxString& str() const { return text_; }
+  wxString& edit() { return text_; }
+
+ private:
+  wxString text_;
+};
+
+// A piece of a secret text, copied once, straight into its holder
+// (wxString::substr makes a second, unwiped copy on the way).
+SecretText PieceOf(const wxString& text, std::size_t start, std::size_t length);
+
+// Bytes that are wiped when they go out of scope: a password or a message on
+// its way into or out of the engine.
+class SecretBytes {
+ public:
+  SecretBytes() = default;
+  SecretBytes(SecretBytes&& other) noexcept;
+  SecretBytes& operator=(SecretBytes&& other) noexcept;
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+  ~SecretBytes();
+
+  const std::string& str() const { return bytes_; }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  friend std::optional<SecretBytes> ToLocaleBytes(const wxString& text);
+  std::string bytes_;
+};
+
 // The bytes of `text` in the locale's encoding, or nothing when some
 // character of it cannot be represented there.
-std::optional<std::string> ToLocaleBytes(const wxString& text);
+std::optional<SecretBytes> ToLocaleBytes(const wxString& text);
 
 // The text of `bytes` in the locale's encoding; bytes that are not valid text
 // there are decoded one by one as Latin-1 instead.
-wxString FromLocaleBytes(const std::string& bytes);
+SecretText FromLocaleBytes(const std::string& bytes);
 
 // How many bytes the engine stores for `text`: its length in the locale's
-// encoding (its length in characters if it cannot be represented).
+// encoding (its length in characters if it cannot be represented). Makes no
+// copy of the text.
 int StoredByteCount(const wxString& text);
+
+}  // namespace lumenkeep::ui

@@ -38,7 +38,7 @@ wxImage IconImage(const wxIconBundle& icons, int size) {
 }
 
 TEST(AppIcons, EveryDrawnSizeDecodes) {
-  const wxIconBundle icons = AppIcons();
+  const wxIconBundle icons = ui::AppIcons();
   EXPECT_EQ(icons.GetIconCount(), std::size(kDrawnSizes));
   for (int size : kDrawnSizes) {
     const wxImage image = IconImage(icons, size);
@@ -62,7 +62,7 @@ TEST(AppIcons, ShowAKeyholeOnASkyWithASun) {
       {184, 72, wxColour(0xff, 0xd2, 0x3f), 255},  // sun
       {128, 110, wxColour(0x27, 0x32, 0x4d), 255},  // keyhole
   };
-  const wxIconBundle icons = AppIcons();
+  const wxIconBundle icons = ui::AppIcons();
   for (int size : {32, 48, 256}) {
     const wxImage image = IconImage(icons, size);
     ASSERT_TRUE(image.IsOk()) << size;

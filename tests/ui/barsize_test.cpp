@@ -9,6 +9,7 @@
 namespace {
 
 using lumenkeep::testing::PixelOf;
+using lumenkeep::ui::BarSize;
 using lumenkeep::testing::ProcessPendingEvents;
 
 std::string Rgb(const wxColour& c) {
@@ -58,6 +59,8 @@ TEST_F(BarSizeTest, StartsUnknownWithoutTooltipAndWithAFontBasedMinimumHeight) {
   EXPECT_EQ(bar_->GetMinSize().GetWidth(), 5);
   EXPECT_EQ(bar_->GetMinSize().GetHeight(), 3 * wxNORMAL_FONT->GetPixelSize().GetHeight() / 2);
   EXPECT_EQ(bar_->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+  // A display, not a control: Tab passes it by.
+  EXPECT_FALSE(bar_->AcceptsFocusFromKeyboard());
 }
 
 TEST_F(BarSizeTest, SettersUpdateTheTooltipEveryTime) {
@@ -65,7 +68,17 @@ TEST_F(BarSizeTest, SettersUpdateTheTooltipEveryTime) {
   EXPECT_EQ(bar_->GetToolTipText(), "-6 of -1 characters left");
   bar_->SetMax(1200);
   bar_->SetValue(1000);
-  EXPECT_EQ(bar_->GetToolTipText(), "200 of 1200 characters left");
+  EXPECT_EQ(bar_->GetToolTipText(), "200 of 1,200 characters left");
+  // What it counts, when the owner says.
+  bar_->SetUnit("bytes");
+  EXPECT_EQ(bar_->GetToolTipText(), "200 of 1,200 bytes left");
+}
+
+TEST_F(BarSizeTest, UnitAloneSetsNoTooltip) {
+  bar_->SetUnit("bytes");
+  EXPECT_EQ(bar_->GetToolTipText(), "");
+  bar_->SetMax(14);
+  EXPECT_EQ(bar_->GetToolTipText(), "14 of 14 bytes left");
 }
 
 TEST_F(BarSizeTest, PaintsFillWidthColourAndBlackBorder) {

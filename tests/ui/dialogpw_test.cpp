@@ -2,47 +2,57 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/textctrl.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include "tests/ui/gui_testing.h"
-#include "ui/barsize.h"
+#include "tests/ui/window_parts.h"
 #include "ui/strength_rating.h"
 
+namespace lumenkeep::testing {
 namespace {
 
-using lumenkeep::testing::Click;
-using lumenkeep::testing::ProcessPendingEvents;
+using ui::DialogPW;
 
 GtkEntry* EntryOf(wxTextCtrl* field) { return GTK_ENTRY(static_cast<GtkWidget*>(field->GetHandle())); }
 
 class DialogPWTest : public ::testing::Test {
  protected:
-  void SetUp() override { dialog_ = new DialogPW(nullptr); }
-  void TearDown() override { dialog_->Destroy(); }
+  void SetUp() override {
+    dialog_ = new DialogPW(nullptr);
+    parts_ = std::make_unique<PasswordDialogParts>(dialog_);
+  }
+  void TearDown() override {
+    dialog_->Destroy();
+    ProcessPendingEvents(2);
+  }
 
   // Typing: SetValue sends the text-changed event, as a keystroke does.
   void Type(wxTextCtrl* field, const wxString& text) { field->SetValue(text); }
-  bool OkEnabled() const { return dialog_->OkButton()->IsEnabled(); }
+  bool OkEnabled() const { return parts_->ok->IsEnabled(); }
 
   DialogPW* dialog_;
+  std::unique_ptr<PasswordDialogParts> parts_;
 };
 
 TEST_F(DialogPWTest, OpensEmptyWithOkDisabledAndTooShort) {
   EXPECT_EQ(dialog_->GetTitle(), "Enter Password");
-  EXPECT_EQ(dialog_->PasswordField()->GetValue(), "");
-  EXPECT_EQ(dialog_->ConfirmField()->GetValue(), "");
-  EXPECT_FALSE(dialog_->ShowCheck()->IsChecked());
+  EXPECT_EQ(parts_->password->GetValue(), "");
+  EXPECT_EQ(parts_->confirmation->GetValue(), "");
+  EXPECT_FALSE(parts_->show->IsChecked());
   EXPECT_FALSE(OkEnabled());
-  EXPECT_EQ(dialog_->StrengthBar()->GetText(), "Too Short");
-  EXPECT_EQ(dialog_->StrengthBar()->GetValue(), 0);
-  EXPECT_EQ(dialog_->StrengthBar()->GetMax(), 100);
-  EXPECT_EQ(dialog_->StrengthBar()->GetToolTipText(), "100 of 100 characters left");
-  EXPECT_TRUE(dialog_->PasswordField()->HasFlag(wxTE_PASSWORD));
-  EXPECT_FALSE(gtk_entry_get_visibility(EntryOf(dialog_->PasswordField())));
-  // The sizing text made the dialog wide enough for it, and is gone.
+  EXPECT_EQ(parts_->ok->GetLabelText(), "Ok");
+  EXPECT_EQ(parts_->cancel->GetLabelText(), "Cancel");
+  EXPECT_EQ(parts_->strength->GetText(), "Too Short");
+  EXPECT_EQ(parts_->strength->GetValue(), 0);
+  EXPECT_EQ(parts_->strength->GetMax(), 100);
+  EXPECT_EQ(parts_->strength->GetToolTipText(), "100 of 100 characters left");
+  EXPECT_TRUE(parts_->password->HasFlag(wxTE_PASSWORD));
+  EXPECT_TRUE(parts_->confirmation->HasFlag(wxTE_PASSWORD));
+  EXPECT_FALSE(gtk_entry_get_visibility(EntryOf(parts_->password)));
   EXPECT_EQ(DialogPW::sizingText, "Grey owls nap by rivers");
+  // The sizing text made the field wide enough for it, and is gone.
+  EXPECT_GE(parts_->password->GetSize().x, parts_->password->GetTextExtent(DialogPW::sizingText).x);
 }
 
 TEST_F(DialogPWTest, OkFollowsTheRuleAsFieldsChange) {
@@ -53,41 +63,45 @@ TEST_F(DialogPWTest, OkFollowsTheRuleAsFieldsChange) {
   } steps[] = {
       {"secret", "", false},       {"secret", "secre", false}, {"secret", "secret", true},
       {"secret", "Secret", false}, {"Secret", "Secret", true}, {"", "", false},
+      {"secrets", "secret", false},
   };
   for (const auto& s : steps) {
-    Type(dialog_->PasswordField(), s.password);
-    Type(dialog_->ConfirmField(), s.confirmation);
+    Type(parts_->password, s.password);
+    Type(parts_->confirmation, s.confirmation);
     EXPECT_EQ(OkEnabled(), s.ok) << s.password << " / " << s.confirmation;
   }
 }
 
 TEST_F(DialogPWTest, MeterFollowsThePasswordFieldOnly) {
-  Type(dialog_->PasswordField(), "abc");
-  const int score = RatePassword("abc");
-  EXPECT_EQ(dialog_->StrengthBar()->GetValue(), score);
-  EXPECT_EQ(dialog_->StrengthBar()->GetText(), StrengthLabel(score));
-  EXPECT_EQ(dialog_->StrengthBar()->GetToolTipText(), wxString::Format("%d of 100 characters left", 100 - score));
-  Type(dialog_->ConfirmField(), "a much stronger 123 text!");
-  EXPECT_EQ(dialog_->StrengthBar()->GetValue(), score);
-  Type(dialog_->PasswordField(), "Very-long passphrase 2026 with 4 classes");
-  EXPECT_GT(dialog_->StrengthBar()->GetValue(), 100);
-  EXPECT_EQ(dialog_->StrengthBar()->GetText(), "Very Strong");
+  Type(parts_->password, "abc");
+  const int score = ui::RatePassword("abc");
+  EXPECT_EQ(parts_->strength->GetValue(), score);
+  EXPECT_EQ(parts_->strength->GetText(), ui::StrengthLabel(score));
+  EXPECT_EQ(parts_->strength->GetToolTipText(), wxString::Format("%d of 100 characters left", 100 - score));
+  Type(parts_->confirmation, "a much stronger 123 text!");
+  EXPECT_EQ(parts_->strength->GetValue(), score);
+  Type(parts_->password, "Very-long passphrase 2026 with 4 classes");
+  EXPECT_GT(parts_->strength->GetValue(), 100);
+  EXPECT_EQ(parts_->strength->GetText(), "Very Strong");
 }
 
 TEST_F(DialogPWTest, ShowPasswordKeepsTextMaskAndFocusAndHidesConfirmation) {
-  wxTextCtrl* password = dialog_->PasswordField();
+  wxTextCtrl* password = parts_->password;
+  wxWindow* confirmLabel = parts_->confirmation->GetPrevSibling();
   dialog_->Show();
   ProcessPendingEvents();
   Type(password, "hunter2");
-  Type(dialog_->ConfirmField(), "different");
+  Type(parts_->confirmation, "different");
   password->SetFocus();
   ProcessPendingEvents();
   password->SetSelection(1, 4);
   const gunichar mask = gtk_entry_get_invisible_char(EntryOf(password));
+  const wxSize size = dialog_->GetSize();
   EXPECT_FALSE(OkEnabled());
 
-  Click(dialog_->ShowCheck());
-  EXPECT_FALSE(dialog_->ConfirmField()->IsShown());
+  Click(parts_->show);
+  EXPECT_FALSE(parts_->confirmation->IsShown());
+  EXPECT_FALSE(confirmLabel->IsShown());
   EXPECT_TRUE(gtk_entry_get_visibility(EntryOf(password)));
   EXPECT_FALSE(password->HasFlag(wxTE_PASSWORD));
   EXPECT_EQ(password->GetValue(), "hunter2");
@@ -96,17 +110,19 @@ TEST_F(DialogPWTest, ShowPasswordKeepsTextMaskAndFocusAndHidesConfirmation) {
   EXPECT_EQ(from, 1);
   EXPECT_EQ(to, 4);
   EXPECT_EQ(wxWindow::FindFocus(), password);
+  EXPECT_EQ(dialog_->GetSize(), size);
   EXPECT_TRUE(OkEnabled()) << "show mode ignores the confirmation";
 
   // Emptying the password in show mode leaves Ok as it was.
   Type(password, "");
   EXPECT_TRUE(OkEnabled());
-  EXPECT_EQ(dialog_->StrengthBar()->GetText(), "Too Short");
+  EXPECT_EQ(parts_->strength->GetText(), "Too Short");
   Type(password, "hunter2");
 
-  Click(dialog_->ShowCheck());
-  EXPECT_TRUE(dialog_->ConfirmField()->IsShown());
-  EXPECT_EQ(dialog_->ConfirmField()->GetValue(), "different");
+  Click(parts_->show);
+  EXPECT_TRUE(parts_->confirmation->IsShown());
+  EXPECT_TRUE(confirmLabel->IsShown());
+  EXPECT_EQ(parts_->confirmation->GetValue(), "different");
   EXPECT_FALSE(gtk_entry_get_visibility(EntryOf(password)));
   EXPECT_EQ(gtk_entry_get_invisible_char(EntryOf(password)), mask);
   EXPECT_TRUE(password->HasFlag(wxTE_PASSWORD));
@@ -115,24 +131,152 @@ TEST_F(DialogPWTest, ShowPasswordKeepsTextMaskAndFocusAndHidesConfirmation) {
   dialog_->Hide();
 }
 
-TEST_F(DialogPWTest, EscapeAndTheCloseBoxCancel) {
-  lumenkeep::testing::AllowRealModalLoops realLoops;
-  Type(dialog_->PasswordField(), "pw");
-  Type(dialog_->ConfirmField(), "pw");
-  dialog_->CallAfter([this] {
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(dialog_);
-    dialog_->ProcessWindowEvent(escape);
+TEST_F(DialogPWTest, LabelsFieldsAndButtonsInThePlatformsOrder) {
+  dialog_->Show();
+  ProcessPendingEvents();
+  // Each label sits left of its field, on the same line.
+  for (wxTextCtrl* field : {parts_->password, parts_->confirmation}) {
+    const wxRect label = field->GetPrevSibling()->GetRect();
+    const wxRect box = field->GetRect();
+    EXPECT_LT(label.GetRight(), box.GetLeft());
+    EXPECT_TRUE(label.GetTop() >= box.GetTop() && label.GetBottom() <= box.GetBottom());
+  }
+  EXPECT_LT(parts_->password->GetRect().GetBottom(), parts_->confirmation->GetRect().GetTop());
+  // GTK: Cancel, then Ok, at the right edge; Ok is the default button.
+  const wxRect cancel = parts_->cancel->GetScreenRect();
+  const wxRect ok = parts_->ok->GetScreenRect();
+  EXPECT_LT(cancel.GetRight(), ok.GetLeft());
+  EXPECT_GT(ok.GetLeft(), dialog_->GetScreenRect().GetLeft() + dialog_->GetScreenRect().GetWidth() / 2);
+  EXPECT_EQ(dialog_->GetDefaultItem(), parts_->ok);
+  dialog_->Hide();
+}
+
+// Runs the dialog modally; `user` acts inside its modal loop once the window
+// manager has shown it.
+int RunModal(DialogPW* dialog, const std::function<void()>& user) {
+  AllowRealModalLoops realLoops;
+  dialog->CallAfter([dialog, user] {
+    ShowAndActivate(dialog);
+    user();
+    // Whatever the keys left open is cancelled, so that a failure cannot hang.
+    if (dialog->IsModal()) dialog->CallAfter([dialog] { dialog->EndModal(wxID_NONE); });
   });
-  EXPECT_EQ(dialog_->ShowModal(), wxID_CANCEL);
+  return dialog->ShowModal();
+}
 
-  dialog_->CallAfter([this] { dialog_->Close(); });
-  EXPECT_EQ(dialog_->ShowModal(), wxID_CANCEL);
+TEST_F(DialogPWTest, KeyboardAloneChoosesOrCancels) {
+  const struct {
+    const char* what;
+    std::function<void()> keys;
+    int result;
+  } cases[] = {
+      {"Tab moves to the confirmation; Enter confirms a match",
+       [] {
+         TypeText("tide pool");
+         PressKey(WXK_TAB);
+         TypeText("tide pool");
+         PressKey(WXK_RETURN);
+       },
+       wxID_OK},
+      {"Enter does nothing while the fields differ; Escape cancels",
+       [] {
+         TypeText("tide pool");
+         PressKey(WXK_TAB);
+         TypeText("tide poo");
+         PressKey(WXK_RETURN);
+         PressKey(WXK_ESCAPE);
+       },
+       wxID_CANCEL},
+      {"the mnemonic of Show Password shows it, the password's leads back; Enter confirms",
+       [] {
+         TypeText("tide pool");
+         PressMnemonic('s');
+         PressMnemonic('p');
+         PressKey(WXK_RETURN);
+       },
+       wxID_OK},
+      {"the mnemonic of the confirmation label leads there",
+       [] {
+         TypeText("tide pool");
+         PressMnemonic('o');
+         TypeText("tide pool");
+         PressKey(WXK_RETURN);
+       },
+       wxID_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogPW* dialog = new DialogPW(nullptr);
+    EXPECT_EQ(RunModal(dialog, c.keys), c.result);
+    if (c.result == wxID_OK) {
+      EXPECT_EQ(dialog->GetPassword(), "tide pool");
+    }
+    dialog->Destroy();
+    ProcessPendingEvents(5);
+  }
+}
 
-  dialog_->CallAfter([this] { Click(dialog_->OkButton()); });
-  EXPECT_EQ(dialog_->ShowModal(), wxID_OK);
-  EXPECT_EQ(dialog_->GetPassword(), "pw");
+TEST_F(DialogPWTest, TheCloseBoxCancels) {
+  EXPECT_EQ(RunModal(dialog_, [this] { dialog_->Close(); }), wxID_CANCEL);
+}
+
+struct Placement {
+  wxRect frame;  // on screen, decorations included
+  wxSize client;
+  wxSize ok, cancel;
+};
+
+// Waits until the window manager has shown the dialog and its size and
+// position stay put; then notes where it is.
+Placement SettledPlacement(wxDialog* dialog) {
+  ShowAndActivate(dialog);
+  return {dialog->GetScreenRect(), dialog->GetClientSize(), dialog->FindWindow(wxID_OK)->GetSize(),
+          dialog->FindWindow(wxID_CANCEL)->GetSize()};
+}
+
+// The second and later openings were once squeezed into the screen's corner:
+// the toolkit learns the window manager's frame from earlier dialogs, and a
+// dialog without a minimum size had its content shrunk by it.
+TEST(DialogPWPlacement, EveryOpeningHasItsFullSizeCentredOnTheMainWindow) {
+  AllowRealModalLoops realLoops;
+  wxFrame* main = new wxFrame(nullptr, wxID_ANY, "Lumenkeep", wxDefaultPosition, wxSize(560, 420));
+  ShowAndActivate(main);
+  Placement first{};
+  for (int opening = 1; opening <= 4; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    DialogPW* dialog = new DialogPW(main);
+    const wxSize wanted = dialog->GetSizer()->GetMinSize();
+    const wxSize okWanted = dialog->FindWindow(wxID_OK)->GetBestSize();
+    // The window manager draws the title beside its buttons; the dialog must
+    // be wide enough for the title and room for four buttons of title height.
+    const int titleRoom = dialog->GetTextExtent("Enter Password").x + 8 * dialog->GetCharHeight();
+    Placement seen{};
+    dialog->CallAfter([&] {
+      seen = SettledPlacement(dialog);
+      dialog->EndModal(wxID_CANCEL);
+    });
+    dialog->ShowModal();
+    dialog->Destroy();
+    // As in the program: the closed dialog is really gone before the next opens.
+    ProcessPendingEvents(10);
+
+    EXPECT_GE(seen.client.x, wanted.x);
+    EXPECT_GE(seen.client.y, wanted.y);
+    EXPECT_GE(seen.ok.y, okWanted.y);
+    EXPECT_GE(seen.cancel.y, okWanted.y);
+    EXPECT_GE(seen.ok.x, okWanted.x);
+    if (opening == 1) first = seen;
+    EXPECT_EQ(seen.client, first.client);
+    const wxPoint centre = seen.frame.GetPosition() + seen.frame.GetSize() / 2;
+    const wxRect mainRect = main->GetScreenRect();
+    const wxPoint mainCentre = mainRect.GetPosition() + mainRect.GetSize() / 2;
+    EXPECT_NEAR(centre.x, mainCentre.x, 30);
+    EXPECT_NEAR(centre.y, mainCentre.y, 30);
+    EXPECT_GE(seen.client.x, titleRoom);
+  }
+  main->Destroy();
+  ProcessPendingEvents();
 }
 
 }  // namespace
+}  // namespace lumenkeep::testing

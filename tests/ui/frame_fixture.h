@@ -7,33 +7,33 @@
 #include <memory>
 #include <string>
 
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/listctrl.h>
-#include <wx/textctrl.h>
+#include <wx/config.h>
 
 #include "engine/impexp.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/ui/gui_testing.h"
-#include "ui/barsize.h"
+#include "tests/ui/window_parts.h"
 #include "ui/dialogpw.h"
 #include "ui/frame.h"
 
 namespace lumenkeep::testing {
 
+using ui::Frame;
+
 // Types the password into both fields, checks that Ok is enabled and presses
 // it (or Cancel).
-class ExpectPasswordDialog : public wxExpectModalBase<DialogPW, ExpectPasswordDialog> {
+class ExpectPasswordDialog : public wxExpectModalBase<ui::DialogPW, ExpectPasswordDialog> {
  public:
   explicit ExpectPasswordDialog(const wxString& password, bool cancel = false)
       : password_(password), cancel_(cancel) {}
 
  protected:
-  int OnInvoked(DialogPW* dialog) const override {
-    dialog->PasswordField()->SetValue(password_);
-    dialog->ConfirmField()->SetValue(password_);
+  int OnInvoked(ui::DialogPW* dialog) const override {
+    const PasswordDialogParts parts(dialog);
+    parts.password->SetValue(password_);
+    parts.confirmation->SetValue(password_);
     if (cancel_) return wxID_CANCEL;
-    if (!dialog->OkButton()->IsEnabled()) throw std::runtime_error("Ok is disabled");
+    if (!parts.ok->IsEnabled()) throw std::runtime_error("Ok is disabled");
     return wxID_OK;
   }
 
@@ -42,12 +42,11 @@ class ExpectPasswordDialog : public wxExpectModalBase<DialogPW, ExpectPasswordDi
   bool cancel_;
 };
 
-inline ExpectPrompt ExpectDecryptPassword(const wxString& password) {
-  return ExpectPrompt("Decrypt", password);
-}
+inline ExpectPrompt ExpectDecryptPassword(const wxString& password) { return ExpectPrompt("Decrypt", password); }
 
 class FrameTest : public ::testing::Test {
  protected:
+  void SetUp() override { wxConfigBase::Get()->DeleteAll(); }
   void TearDown() override {
     if (frame_) frame_->Destroy();
     ProcessPendingEvents(1);
@@ -61,6 +60,7 @@ class FrameTest : public ::testing::Test {
 
   void Open(const std::string& path) {
     frame_ = new Frame(wxString(path));
+    parts_ = std::make_unique<MainWindowParts>(frame_);
   }
 
   void Press(int id) { Click(frame_->FindWindow(id)); }
@@ -76,8 +76,11 @@ class FrameTest : public ::testing::Test {
     return engine->Message();
   }
 
+  wxString Status() const { return frame_->GetStatusBar()->GetStatusText(); }
+
   TempDir dir_;
   Frame* frame_ = nullptr;
+  std::unique_ptr<MainWindowParts> parts_;
 };
 
 }  // namespace lumenkeep::testing

@@ -1,92 +1,171 @@
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+
 #include <clocale>
+#include <functional>
 
 #include "tests/ui/frame_fixture.h"
+#include "ui/image_drop_target.h"
+#include "ui/level_scale.h"
+#include "ui/window_memory.h"
 
 namespace lumenkeep::testing {
 namespace {
 
+using ui::ID_CHOOSE_IMAGE;
+using ui::ID_CLOSE;
+using ui::ID_DECRYPT;
+using ui::ID_ENCRYPT;
+using ui::ID_KEYS;
+
+const wxString kDash = wxString::FromUTF8("\xE2\x80\x93");
+
 TEST_F(FrameTest, StartsWithoutAPathAndNoCapacity) {
   Open("");
   EXPECT_EQ(frame_->GetTitle(), "Lumenkeep");
-  EXPECT_EQ(frame_->PathText()->GetValue(), "");
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), -1);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "");
-  EXPECT_FALSE(frame_->KeysCheck()->GetValue());
-  EXPECT_TRUE(frame_->KeysCheck()->IsEnabled());
-  EXPECT_FALSE(frame_->KeyList()->IsShown());
-  EXPECT_TRUE(frame_->PathText()->HasFlag(wxTE_READONLY));
-  EXPECT_EQ(frame_->FindWindow(ID_CHOOSE_IMAGE)->GetToolTipText(), "Choose image");
-  EXPECT_EQ(frame_->KeysCheck()->GetToolTipText(), "Switch to key view");
+  EXPECT_EQ(parts_->path->GetValue(), "");
+  EXPECT_EQ(parts_->counter->GetMax(), -1);
+  EXPECT_EQ(parts_->message->GetValue(), "");
+  EXPECT_FALSE(parts_->keys->GetValue());
+  EXPECT_TRUE(parts_->keys->IsEnabled());
+  EXPECT_FALSE(parts_->keyList->IsShown());
+  EXPECT_TRUE(parts_->path->HasFlag(wxTE_READONLY));
+  EXPECT_EQ(parts_->choose->GetToolTipText(), "Choose image");
+  EXPECT_EQ(parts_->keys->GetToolTipText(), "Switch to key view");
+  EXPECT_EQ(Status(), "");
+  // The window's fixed numbers, as other programs and scripts may rely on.
+  EXPECT_EQ(parts_->decrypt->GetId(), 6000);
+  EXPECT_EQ(parts_->encrypt->GetId(), 6001);
+  EXPECT_EQ(parts_->close->GetId(), 6002);
+  EXPECT_EQ(parts_->choose->GetId(), 6003);
+  EXPECT_EQ(parts_->keys->GetId(), 6004);
 }
 
-TEST_F(FrameTest, StartsWithAPathAndShowsItsCapacity) {
+TEST_F(FrameTest, StartsWithAPathAndCountsItsCapacityInBytes) {
   const std::string path = MakeImage();
   Open(path);
-  EXPECT_EQ(frame_->PathText()->GetValue(), path);
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), CreateEngine(path, "")->Capacity());
+  const int capacity = CreateEngine(path, "")->Capacity();
+  EXPECT_EQ(frame_->GetTitle(), "carrier.png " + kDash + " Lumenkeep");
+  EXPECT_EQ(parts_->path->GetValue(), path);
+  EXPECT_EQ(parts_->counter->GetMax(), capacity);
+  EXPECT_EQ(parts_->counter->GetToolTipText(), ui::GroupedNumber(capacity) + " of " + ui::GroupedNumber(capacity) +
+                                                   " bytes left");
 }
 
-TEST_F(FrameTest, UnloadablePathShowsTheErrorBeforeTheWindow) {
-  const std::string path = dir_.File("not an image.png");
-  wxTEST_DIALOG(Open(path), ExpectError("Failed to load image"));
-  EXPECT_FALSE(frame_->IsShown());
-  EXPECT_EQ(frame_->PathText()->GetValue(), path);
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), -1);
+TEST_F(FrameTest, UnloadableImagesNameTheFileAndTheReasonBeforeTheWindowShows) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"missing.png", [](const std::string&) {}},
+      {"notes.png", [](const std::string& p) { WriteFileBytes(p, {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'}); }},
+      {"folder.png", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    c.make(path);
+    auto engine = CreateEngine(path, "");
+    ASSERT_EQ(engine->Capacity(), StatusLoadFailed);
+    const std::string reason = engine->LoadProblem();
+    EXPECT_FALSE(reason.empty());
+    wxTEST_DIALOG(Open(path), ExpectError("Failed to load image", path + ": " + reason));
+    EXPECT_FALSE(frame_->IsShown());
+    EXPECT_EQ(parts_->path->GetValue(), path);
+    EXPECT_EQ(parts_->counter->GetMax(), -1);
+    frame_->Destroy();
+    frame_ = nullptr;
+  }
 }
 
 TEST_F(FrameTest, TooSmallImageSaysSoInsteadOfNoMarker) {
   const std::string tiny = MakeImage("tiny.png", 3, 3);
-  wxTEST_DIALOG(Open(tiny), ExpectError("Image is too small to hold a message"));
+  wxTEST_DIALOG(Open(tiny), ExpectError("Image is too small to hold a message", tiny));
 }
 
-TEST_F(FrameTest, ChoosingAnImageSetsPathAndMaximumOnly) {
+TEST_F(FrameTest, ChoosingAnImageSetsPathTitleAndMaximumAndRemembersTheFolder) {
   Open("");
-  frame_->MessageText()->SetValue("draft");
-  const int value = frame_->SizeBar()->GetValue();
+  parts_->message->SetValue("draft");
+  const int value = parts_->counter->GetValue();
   const std::string path = MakeImage();
   wxTEST_DIALOG(Press(ID_CHOOSE_IMAGE), ExpectFileDialog(path));
-  EXPECT_EQ(frame_->PathText()->GetValue(), path);
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), CreateEngine(path, "")->Capacity());
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), value);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "draft");
+  EXPECT_EQ(parts_->path->GetValue(), path);
+  EXPECT_EQ(frame_->GetTitle(), "carrier.png " + kDash + " Lumenkeep");
+  EXPECT_EQ(parts_->counter->GetMax(), CreateEngine(path, "")->Capacity());
+  EXPECT_EQ(parts_->counter->GetValue(), value);
+  EXPECT_EQ(parts_->message->GetValue(), "draft");
 
-  // Cancel changes nothing.
-  wxTEST_DIALOG(Press(ID_CHOOSE_IMAGE), ExpectFileDialog(dir_.File("other.png"), wxID_CANCEL));
-  EXPECT_EQ(frame_->PathText()->GetValue(), path);
+  // The next choice starts in that folder, also in a later run; Cancel
+  // changes nothing.
+  frame_->Destroy();
+  Open("");
+  wxTEST_DIALOG(Press(ID_CHOOSE_IMAGE),
+                ExpectFileDialog(dir_.File("other.png"), wxID_CANCEL, wxString(dir_.path())));
+  EXPECT_EQ(parts_->path->GetValue(), "");
+  EXPECT_EQ(frame_->GetTitle(), "Lumenkeep");
 }
 
-TEST_F(FrameTest, EncryptThenDecryptThroughTheDialogs) {
+TEST_F(FrameTest, EncryptThenDecryptEachConfirmedInTheStatusLine) {
   const std::string path = MakeImage();
   Open(path);
-  frame_->MessageText()->SetValue("meet at dawn");
+  parts_->message->SetValue("meet at dawn");
   wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42"));
   EXPECT_EQ(ReadWithEngine(path, "tide pool 42"), "meet at dawn");
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "meet at dawn");  // nothing in the window changes
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");  // nothing in the window changes
+  EXPECT_EQ(Status(), "Message hidden in carrier.png");
 
-  frame_->MessageText()->SetValue("");
+  // The confirmation speaks of the message as it was: an edit takes it away.
+  parts_->message->SetValue("");
+  EXPECT_EQ(Status(), "");
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 42"));
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "meet at dawn");
-  EXPECT_EQ(frame_->MessageBuffer(), "meet at dawn");
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), 12);
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), CreateEngine(path, "")->Capacity());
-  EXPECT_FALSE(frame_->KeysCheck()->IsEnabled());
-  EXPECT_FALSE(frame_->KeysCheck()->GetValue());
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  EXPECT_EQ(parts_->counter->GetValue(), 12);
+  EXPECT_EQ(parts_->counter->GetMax(), CreateEngine(path, "")->Capacity());
+  EXPECT_FALSE(parts_->keys->IsEnabled());
+  EXPECT_FALSE(parts_->keys->GetValue());
+  EXPECT_EQ(Status(), "Message read from carrier.png");
+
+  // A failure takes the earlier confirmation away.
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("wrong"),
+                ExpectError("Decryption failed. Invalid password", path));
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(FrameTest, WhatCannotWorkIsRefusedBeforeThePasswordIsAsked) {
+  // No password dialog is expected: it would fail the test.
+  const std::string small = MakeImage("small.png", 10, 10);  // capacity 14
+  Open(small);
+  parts_->message->SetValue("fifteen letters");
+  const auto before = ReadFileBytes(small);
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectError("Message exceeds file limit", small));
+  EXPECT_EQ(ReadFileBytes(small), before);
+  EXPECT_EQ(Status(), "");
+
+  // The image went away after it was chosen.
+  ASSERT_EQ(unlink(small.c_str()), 0);
+  auto engine = CreateEngine(small, "");
+  engine->Capacity();
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectError("Failed to load image", small + ": " + engine->LoadProblem()));
 }
 
 TEST_F(FrameTest, WrongPasswordLeavesTheMessageAlone) {
   const std::string path = MakeImage();
   HideWithEngine(path, "right", "hidden");
   Open(path);
-  frame_->MessageText()->SetValue("my draft");
+  parts_->message->SetValue("my draft");
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("wrong"),
-                ExpectError("Decryption failed. Invalid password"));
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "my draft");
+                ExpectError("Decryption failed. Invalid password", path));
+  EXPECT_EQ(parts_->message->GetValue(), "my draft");
 }
 
 TEST_F(FrameTest, ImageWithoutMessageShowsNoMarker) {
-  Open(MakeImage());
+  const std::string path = MakeImage();
+  Open(path);
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"),
-                ExpectError("No marker found. Are you sure there's a hidden message?"));
+                ExpectError("No marker found. Are you sure there's a hidden message?", path));
 }
 
 TEST_F(FrameTest, EmptyPathShowsOnlyTheMissingImageBox) {
@@ -100,37 +179,34 @@ TEST_F(FrameTest, CancelAndEmptyAnswersDoNothing) {
   const std::string path = MakeImage();
   Open(path);
   const auto before = ReadFileBytes(path);
-  frame_->MessageText()->SetValue("text");
+  parts_->message->SetValue("text");
   wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", /*cancel=*/true));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectPrompt("Decrypt", "", /*cancel=*/true));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword(""));
   EXPECT_EQ(ReadFileBytes(path), before);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "text");
+  EXPECT_EQ(parts_->message->GetValue(), "text");
+  EXPECT_EQ(Status(), "");
 }
 
 TEST_F(FrameTest, CounterCountsStoredBytesAndGoesNegative) {
   const std::string path = MakeImage("small.png", 10, 10);  // capacity 14
   Open(path);
-  EXPECT_EQ(frame_->SizeBar()->GetMax(), 14);
-  frame_->MessageText()->SetValue(wxString::FromUTF8("caf\xC3\xA9"));  // 4 characters, 5 bytes in UTF-8
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), 5);
-  EXPECT_EQ(frame_->SizeBar()->GetToolTipText(), "9 of 14 characters left");
-
-  frame_->MessageText()->SetValue("fifteen letters");
-  EXPECT_EQ(frame_->SizeBar()->GetToolTipText(), "-1 of 14 characters left");
-  const auto before = ReadFileBytes(path);
-  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw"), ExpectError("Message exceeds file limit"));
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(parts_->counter->GetMax(), 14);
+  parts_->message->SetValue(wxString::FromUTF8("caf\xC3\xA9"));  // 4 characters, 5 bytes in UTF-8
+  EXPECT_EQ(parts_->counter->GetValue(), 5);
+  EXPECT_EQ(parts_->counter->GetToolTipText(), "9 of 14 bytes left");
+  parts_->message->SetValue("fifteen letters");
+  EXPECT_EQ(parts_->counter->GetToolTipText(), "-1 of 14 bytes left");
 }
 
 TEST_F(FrameTest, TextTheLocaleCannotEncodeIsRefusedNotEmptied) {
   const std::string path = MakeImage();
   Open(path);
   HideWithEngine(path, "pw", "older message");
-  frame_->MessageText()->SetValue(wxString::FromUTF8("na\xC3\xAFve"));
+  parts_->message->SetValue(wxString::FromUTF8("na\xC3\xAFve"));
   std::setlocale(LC_ALL, "C");
   try {
-    wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw"),
+    wxTEST_DIALOG(Press(ID_ENCRYPT),
                   ExpectError("The message contains characters that this system's text encoding cannot represent."));
   } catch (...) {
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -145,7 +221,7 @@ TEST_F(FrameTest, UndecodableMessageIsShownAsLatin1) {
   HideWithEngine(path, "pw", std::string("bytes \xFF\xE9", 8));
   Open(path);
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"));
-  EXPECT_EQ(frame_->MessageText()->GetValue(), wxString::FromUTF8("bytes \xC3\xBF\xC3\xA9"));
+  EXPECT_EQ(parts_->message->GetValue(), wxString::FromUTF8("bytes \xC3\xBF\xC3\xA9"));
 }
 
 TEST_F(FrameTest, CloseButtonClosesTheWindow) {
@@ -155,6 +231,255 @@ TEST_F(FrameTest, CloseButtonClosesTheWindow) {
   EXPECT_TRUE(wxPendingDelete.Member(frame_));
   frame_ = nullptr;  // destroyed by its own close
   ProcessPendingEvents();
+}
+
+ui::ImageDropTarget* DropTargetOf(wxWindow* window) {
+  auto* target = dynamic_cast<ui::ImageDropTarget*>(window->GetDropTarget());
+  if (target == nullptr) throw std::runtime_error("no image drop target");
+  return target;
+}
+
+TEST_F(FrameTest, DroppingAnImageAnywhereChoosesIt) {
+  const std::string path = MakeImage("dropped.png");
+  const std::string other = MakeImage("also dropped.png");
+  Open("");
+  const struct {
+    const char* where;
+    wxWindow* window;
+  } places[] = {
+      {"the message", parts_->message},        {"the space around the controls", parts_->message->GetParent()},
+      {"the key list", parts_->keyList},       {"the image path", parts_->path},
+      {"the window's frame", frame_},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    parts_->message->ChangeValue("draft");
+    wxConfigBase::Get()->DeleteAll();
+    wxArrayString files;
+    files.Add(path);
+    files.Add(other);  // only the first counts
+    EXPECT_TRUE(DropTargetOf(place.window)->DropFiles(files));
+    EXPECT_EQ(parts_->path->GetValue(), path);
+    EXPECT_EQ(frame_->GetTitle(), "dropped.png " + kDash + " Lumenkeep");
+    EXPECT_EQ(parts_->counter->GetMax(), CreateEngine(path, "")->Capacity());
+    EXPECT_EQ(ui::RememberedFolder(*wxConfigBase::Get()), dir_.path());
+    EXPECT_EQ(parts_->message->GetValue(), "draft");
+    parts_->path->ChangeValue("");
+  }
+  // A dropped file that is no image is chosen too, and says why it fails.
+  const std::string notes = dir_.File("notes.txt");
+  WriteFileBytes(notes, {'h', 'i'});
+  auto engine = CreateEngine(notes, "");
+  engine->Capacity();
+  wxArrayString files;
+  files.Add(notes);
+  wxTEST_DIALOG(DropTargetOf(parts_->message)->DropFiles(files),
+                ExpectError("Failed to load image", notes + ": " + engine->LoadProblem()));
+  EXPECT_EQ(parts_->path->GetValue(), notes);
+}
+
+TEST_F(FrameTest, DroppedTextGoesIntoTheMessageWhereItFalls) {
+  Open("");
+  ShowAndActivate(frame_);
+  parts_->message->SetValue("hello world");
+  const wxPoint at = parts_->message->PositionToCoords(6);
+  ASSERT_NE(at, wxDefaultPosition);
+  EXPECT_TRUE(DropTargetOf(parts_->message)->DropText(at.x + 1, at.y + 2, "big "));
+  EXPECT_EQ(parts_->message->GetValue(), "hello big world");
+  EXPECT_EQ(parts_->counter->GetValue(), 15);  // as if typed
+}
+
+TEST_F(FrameTest, TheWindowRemembersItsSize) {
+  Open("");
+  ShowAndActivate(frame_);
+  const wxSize chosen = frame_->FromDIP(wxSize(700, 520));
+  frame_->SetClientSize(chosen);
+  WaitUntil([&] { return frame_->GetClientSize() == chosen; });
+  frame_->Close();
+  frame_ = nullptr;
+  ProcessPendingEvents();
+  EXPECT_EQ(ui::RememberedWindowSize(*wxConfigBase::Get()).value_or(wxSize()), chosen);
+
+  Open("");
+  EXPECT_EQ(frame_->GetClientSize(), chosen);
+
+  // Closed maximised, it keeps the size it had before.
+  ShowAndActivate(frame_);
+  frame_->Maximize();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->IsMaximized(); }));
+  ProcessPendingEvents(10);
+  ASSERT_NE(frame_->GetClientSize(), chosen);
+  frame_->Close();
+  frame_ = nullptr;
+  ProcessPendingEvents();
+  EXPECT_EQ(ui::RememberedWindowSize(*wxConfigBase::Get()).value_or(wxSize()), chosen);
+}
+
+// A table of window states: what a user sees in each.
+TEST_F(FrameTest, ControlsInEachState) {
+  const std::string path = MakeImage();
+  struct State {
+    const char* name;
+    std::function<void()> reach;
+    bool keysEnabled, keysTicked, listShown;
+    const char* status;
+  };
+  const State states[] = {
+      {"fresh, no image", [this] { Open(""); }, true, false, false, ""},
+      {"image chosen, typing", [&] { Open(path); parts_->message->SetValue("a note"); }, false, false, false, ""},
+      {"typing a key list", [&] { Open(path); parts_->message->SetValue("keys:\nk\nv\n"); }, true, false, false, ""},
+      {"key view ticked", [&] { Open(path); Click(parts_->keys); }, true, true, true, ""},
+      {"hidden a note",
+       [&] {
+         Open(path);
+         parts_->message->SetValue("a note");
+         wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw"));
+       },
+       false, false, false, "Message hidden in carrier.png"},
+      {"read a note",
+       [&] {
+         HideWithEngine(path, "pw", "a note");
+         Open(path);
+         wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"));
+       },
+       false, false, false, "Message read from carrier.png"},
+      {"read a key list",
+       [&] {
+         HideWithEngine(path, "pw", "keys:\nk\nv\n");
+         Open(path);
+         wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"));
+       },
+       true, true, true, "Message read from carrier.png"},
+  };
+  for (const State& s : states) {
+    SCOPED_TRACE(s.name);
+    s.reach();
+    EXPECT_EQ(parts_->keys->IsEnabled(), s.keysEnabled);
+    EXPECT_EQ(parts_->keys->GetValue(), s.keysTicked);
+    EXPECT_EQ(parts_->keyList->IsShown(), s.listShown);
+    EXPECT_EQ(parts_->message->IsShown(), !s.listShown);
+    EXPECT_EQ(Status(), s.status);
+    for (wxButton* button : {parts_->encrypt, parts_->decrypt, parts_->close, parts_->choose}) {
+      EXPECT_TRUE(button->IsEnabled()) << button->GetLabelText();
+    }
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(1);
+  }
+}
+
+// Closed: waiting to be deleted, or deleted already.
+bool IsClosed(wxWindow* window) { return wxPendingDelete.Member(window) || !wxTopLevelWindows.Member(window); }
+
+// The main window with a window manager, driven through the keyboard.
+class MainWindowKeyboard : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    path_ = MakeImage();
+    Open(path_);
+    ShowAndActivate(frame_);
+    parts_->message->SetFocus();
+    ProcessPendingEvents();
+  }
+  std::string path_;
+};
+
+TEST_F(MainWindowKeyboard, TabFollowsTheVisualOrder) {
+  ASSERT_EQ(FocusedControl(), parts_->message);
+  const std::vector<wxWindow*> order = {parts_->path, parts_->choose, parts_->keys, parts_->encrypt,
+                                        parts_->decrypt, parts_->close, parts_->message};
+  for (wxWindow* expected : order) {
+    PressKey(WXK_TAB);
+    ASSERT_EQ(FocusedControl(), expected) << "after Tab, expected " << expected->GetClassInfo()->GetClassName() << " " << expected->GetLabel();
+  }
+  for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+    PressKey(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(FocusedControl(), *it) << "after Shift+Tab, expected " << (*it)->GetClassInfo()->GetClassName() << " " << (*it)->GetLabel();
+  }
+  EXPECT_EQ(parts_->message->GetValue(), "") << "Tab moves on instead of typing a tab";
+  // The counter is a display: the keyboard passes it by.
+  EXPECT_FALSE(parts_->counter->AcceptsFocusFromKeyboard());
+}
+
+TEST_F(MainWindowKeyboard, MnemonicsAndShortcutsReachEveryCommand) {
+  const auto cancelFile = ExpectFileDialog(dir_.File("x.png"), wxID_CANCEL);
+  wxTEST_DIALOG(PressMnemonic('e'), ExpectPasswordDialog("pw", /*cancel=*/true));
+  wxTEST_DIALOG(PressMnemonic('d'), ExpectPrompt("Decrypt", "", /*cancel=*/true));
+  wxTEST_DIALOG(PressMnemonic('o'), cancelFile);
+  wxTEST_DIALOG(PressKey('o', wxMOD_CONTROL), cancelFile);
+  PressMnemonic('k');
+  EXPECT_TRUE(parts_->keys->GetValue());
+  EXPECT_TRUE(parts_->keyList->IsShown());
+  PressMnemonic('k');
+  EXPECT_FALSE(parts_->keys->GetValue());
+  PressMnemonic('i');
+  EXPECT_EQ(FocusedControl(), parts_->path);
+}
+
+TEST_F(MainWindowKeyboard, EscapeDoesNothing) {
+  parts_->message->SetFocus();
+  TypeText("draft");
+  PressKey(WXK_ESCAPE);
+  EXPECT_FALSE(IsClosed(frame_));
+  EXPECT_TRUE(frame_->IsShown());
+  EXPECT_EQ(parts_->message->GetValue(), "draft");
+}
+
+TEST_F(MainWindowKeyboard, CloseKeysCloseTheWindow) {
+  const struct {
+    const char* name;
+    int key, modifiers;
+  } keys[] = {{"Ctrl+Q", 'q', wxMOD_CONTROL}, {"Ctrl+W", 'w', wxMOD_CONTROL}, {"Alt+C", 'c', wxMOD_ALT}};
+  // A button's mnemonic shows the button pressed for a moment before it acts.
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    if (frame_ == nullptr) {
+      Open(path_);
+      ShowAndActivate(frame_);
+    }
+    PressKey(k.key, k.modifiers);
+    WaitUntil([this] { return IsClosed(frame_); }, 1000);
+    EXPECT_TRUE(IsClosed(frame_));
+    if (IsClosed(frame_)) frame_ = nullptr;
+    ProcessPendingEvents();
+  }
+}
+
+TEST_F(MainWindowKeyboard, ButtonsKeepTheirWidthWhenMaximised) {
+  const int width = parts_->encrypt->GetSize().x;
+  for (wxButton* button : {parts_->decrypt, parts_->close}) EXPECT_EQ(button->GetSize().x, width);
+  frame_->Maximize();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->IsMaximized(); }));
+  ProcessPendingEvents(10);
+  for (wxButton* button : {parts_->encrypt, parts_->decrypt, parts_->close}) {
+    EXPECT_EQ(button->GetSize().x, width) << button->GetLabelText();
+  }
+  // At the right, where commands are.
+  EXPECT_GT(parts_->close->GetScreenRect().GetRight(), frame_->GetScreenRect().GetRight() - 4 * frame_->GetCharWidth());
+}
+
+// Where the window opens: centred and whole on the screen, also at a
+// remembered size too large for it.
+TEST_F(FrameTest, MainWindowPlacementCentredAndWholeOnTheScreen) {
+  for (const wxSize remembered : {wxSize(), wxSize(5000, 4000)}) {
+    SCOPED_TRACE(remembered.x);
+    if (remembered.x > 0) ui::RememberWindowSize(*wxConfigBase::Get(), remembered);
+    Open("");
+    ShowAndActivate(frame_);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect window = frame_->GetScreenRect();
+    EXPECT_TRUE(screen.Contains(window)) << window.x << "," << window.y << " " << window.width << "x" << window.height;
+    const wxPoint centre = window.GetPosition() + window.GetSize() / 2;
+    const wxPoint screenCentre = screen.GetPosition() + screen.GetSize() / 2;
+    EXPECT_NEAR(centre.x, screenCentre.x, 30);
+    EXPECT_NEAR(centre.y, screenCentre.y, 30);
+    EXPECT_TRUE(screen.Contains(parts_->message->GetScreenRect()));
+    EXPECT_GE(parts_->message->GetSize().y, 8 * parts_->message->GetCharHeight());
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/memconf.h>
 
 #include <clocale>
 #include <cstdio>
@@ -21,12 +22,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxTheApp->CallOnInit();
+  // What windows remember stays in memory: tests leave the user's settings
+  // alone, and each test that cares starts from its own.
+  wxConfigBase::Set(new wxMemoryConfig);
   int result;
   {
     // Any dialog that no test expects fails the test instead of waiting for a click.
     lumenkeep::testing::UnexpectedDialogGuard guard;
     result = RUN_ALL_TESTS();
   }
+  delete wxConfigBase::Set(nullptr);
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

@@ -6,7 +6,14 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/time.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 namespace lumenkeep::testing {
 
@@ -32,6 +39,10 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dialog) const {
       !dialog->HasFlag(wxFD_OPEN) || !dialog->HasFlag(wxFD_FILE_MUST_EXIST)) {
     throw std::runtime_error("unexpected file dialog \"" + dialog->GetMessage().ToStdString() + "\"");
   }
+  if (folder_ && dialog->GetDirectory() != *folder_) {
+    throw std::runtime_error("file dialog opened in \"" + dialog->GetDirectory().ToStdString() + "\", expected \"" +
+                             folder_->ToStdString() + "\"");
+  }
   dialog->SetPath(path_);
   if (id_ != wxID_OK) return id_;
   for (int i = 0; i < 300 && dialog->GetPath() != path_; ++i) ProcessPendingEvents(1);
@@ -49,6 +60,69 @@ void ProcessPendingEvents(int rounds) {
     wxTheApp->ProcessIdle();
     wxMilliSleep(10);
   }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    if (condition()) return true;
+    ProcessPendingEvents(1);
+  }
+  return condition();
+}
+
+void ShowAndActivate(wxTopLevelWindow* window) {
+  window->Show();
+  window->Raise();
+  GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+  WaitUntil([&] { return gtk_widget_get_mapped(widget) && window->IsActive(); });
+  // The window manager's frame and placement settle a moment later.
+  wxRect last;
+  int stable = 0;
+  WaitUntil([&] {
+    const wxRect now = window->GetScreenRect();
+    stable = now == last ? stable + 1 : 0;
+    last = now;
+    return stable >= 5;
+  });
+}
+
+namespace {
+
+// Waits until the X server has handled the simulated input, so that the
+// events it causes are on their way to this program, then handles them.
+void HandleSimulatedInput() {
+  gdk_display_sync(gdk_display_get_default());
+  ProcessPendingEvents(5);
+}
+
+}  // namespace
+
+void PressKey(int keyCode, int modifiers) {
+  wxUIActionSimulator keyboard;
+  keyboard.Char(keyCode, modifiers);
+  HandleSimulatedInput();
+}
+
+void PressMnemonic(char letter) {
+  PressKey(letter, wxMOD_ALT);
+  // A button shows itself pressed for a moment before it acts.
+  const wxLongLong end = wxGetLocalTimeMillis() + 400;
+  while (wxGetLocalTimeMillis() < end) ProcessPendingEvents(1);
+}
+
+void TypeText(const wxString& text) {
+  wxUIActionSimulator keyboard;
+  keyboard.Text(text.utf8_str());
+  HandleSimulatedInput();
+}
+
+wxWindow* FocusedControl() {
+  wxWindow* focus = wxWindow::FindFocus();
+  // A list control takes the focus in an inner window of its own.
+  if (focus != nullptr && !dynamic_cast<wxTextCtrl*>(focus) && dynamic_cast<wxListCtrl*>(focus->GetParent())) {
+    return focus->GetParent();
+  }
+  return focus;
 }
 
 wxColour PixelOf(wxWindow* window, int x, int y) {

@@ -2,6 +2,8 @@
 // expectations, failures that become test failures, pixels read back.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 #include <wx/textdlg.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 // A failed dialog expectation throws, so the test fails instead of the
@@ -49,19 +52,23 @@ struct AllowRealModalLoops {
   ~AllowRealModalLoops() { UnexpectedDialogGuard::allowReal = false; }
 };
 
-// A message box with the given text, title and icon, answered with OK.
+// A message box with the given text, title, icon and the line under the
+// text (`detail`), answered with OK.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
  public:
-  ExpectMessageBox(const wxString& text, const wxString& title, long icon)
-      : text_(text), title_(title), icon_(icon) {}
+  ExpectMessageBox(const wxString& text, const wxString& title, long icon, const wxString& detail = wxString())
+      : text_(text), title_(title), icon_(icon), detail_(detail) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override {
     const long icon = dialog->GetMessageDialogStyle() & wxICON_MASK;
-    if (dialog->GetMessage() != text_ || dialog->GetCaption() != title_ || icon != icon_) {
+    if (dialog->GetMessage() != text_ || dialog->GetCaption() != title_ || icon != icon_ ||
+        dialog->GetExtendedMessage() != detail_) {
       throw std::runtime_error("message box \"" + dialog->GetCaption().ToStdString() + "\": \"" +
-                               dialog->GetMessage().ToStdString() + "\", expected \"" + title_.ToStdString() +
-                               "\": \"" + text_.ToStdString() + "\"");
+                               dialog->GetMessage().ToStdString() + "\" / \"" +
+                               dialog->GetExtendedMessage().ToStdString() + "\", expected \"" +
+                               title_.ToStdString() + "\": \"" + text_.ToStdString() + "\" / \"" +
+                               detail_.ToStdString() + "\"");
     }
     return wxID_OK;
   }
@@ -70,9 +77,13 @@ class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessage
  private:
   wxString text_, title_;
   long icon_;
+  wxString detail_;
 };
 
-inline ExpectMessageBox ExpectError(const wxString& text) { return ExpectMessageBox(text, "Error", wxICON_ERROR); }
+// An error box: the engine's text, and under it the image and the reason.
+inline ExpectMessageBox ExpectError(const wxString& text, const wxString& detail = wxString()) {
+  return ExpectMessageBox(text, "Error", wxICON_ERROR, detail);
+}
 
 // A text or password prompt with the given caption (the toolkit offers no
 // way to read its message back), answered with `answer` and OK, or
@@ -110,9 +121,11 @@ void Click(wxWindow* control);
 // The file dialog, answered with a path and OK (or another button). The
 // toolkit's own chooser takes the path asynchronously, so this waits until
 // the dialog reports it.
+// `folder`, when given, is the folder the dialog must open in.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog> {
  public:
-  explicit ExpectFileDialog(const wxString& path, int id = wxID_OK) : path_(path), id_(id) {}
+  explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, std::optional<wxString> folder = std::nullopt)
+      : path_(path), id_(id), folder_(std::move(folder)) {}
 
  protected:
   int OnInvoked(wxFileDialog* dialog) const override;
@@ -120,10 +133,30 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
  private:
   wxString path_;
   int id_;
+  std::optional<wxString> folder_;
 };
 
 // Lets pending paint and size events happen.
 void ProcessPendingEvents(int rounds = 5);
+
+// Processes events until `condition` holds or `milliseconds` have passed;
+// whether it held.
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 3000);
+
+// Shows a top-level window and waits until the window manager (if any) has
+// mapped it, placed it and given it the keyboard focus.
+void ShowAndActivate(wxTopLevelWindow* window);
+
+// Real key presses through the X server (XTest), as from a keyboard; each
+// is followed by processing the events it causes.
+void PressKey(int keyCode, int modifiers = wxMOD_NONE);
+void TypeText(const wxString& text);
+// Alt and a lower-case letter, and the time the control takes to act on it.
+void PressMnemonic(char letter);
+
+// The window with the keyboard focus, seen through its wx control (the
+// inner windows of composite controls count as the control).
+wxWindow* FocusedControl();
 
 // The colour of a window's pixel at (x, y), read back from the screen.
 wxColour PixelOf(wxWindow* window, int x, int y);

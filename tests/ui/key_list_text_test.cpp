@@ -2,7 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+namespace lumenkeep::ui {
 namespace {
+
+using Pairs = std::vector<std::pair<wxString, wxString>>;
+
+// The pairs of a text form, as text.
+Pairs Parse(const wxString& text) {
+  Pairs pairs;
+  for (const KeyListRow& row : ParseKeyListText(text)) {
+    pairs.emplace_back(text.substr(row.keyStart, row.keyLength), text.substr(row.valueStart, row.valueLength));
+  }
+  return pairs;
+}
 
 TEST(IsKeyListText, CountsNonEmptyLines) {
   const struct {
@@ -19,6 +34,8 @@ TEST(IsKeyListText, CountsNonEmptyLines) {
       {"keys:\n\n\nk\n\n\nv", true},  // runs of line feeds are one separator
       {"keys:\n \nv\n", true},        // a line of spaces is not empty
       {"keys:", false},
+      {"keys:\nk\nv", true},          // no final line feed
+      {"\nkeys:\nk\nv\n", false},     // the prefix must come first
   };
   for (const auto& c : cases) EXPECT_EQ(IsKeyListText(c.text), c.passes) << '"' << c.text << '"';
 }
@@ -26,7 +43,7 @@ TEST(IsKeyListText, CountsNonEmptyLines) {
 TEST(ParseKeyListText, PairsLinesBlindly) {
   const struct {
     const char* text;
-    KeyValueRows rows;
+    Pairs rows;
   } cases[] = {
       {"keys:\ncolour\nblue\nsize\nlarge\n", {{"colour", "blue"}, {"size", "large"}}},
       {"keys:\ncolour\nblue", {{"colour", "blue"}}},
@@ -36,17 +53,37 @@ TEST(ParseKeyListText, PairsLinesBlindly) {
       {"keys:\n", {}},
       {"", {}},
       {"abc\nx", {{"abc", "x"}}},  // shorter than the prefix: used whole
+      {"keys:\n\n\n\n\n", {{"", ""}, {"", ""}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseKeyListText(c.text), c.rows) << '"' << c.text << '"';
-  EXPECT_EQ(ParseKeyListText("XXXXXXa\nb\n"), (KeyValueRows{{"a", "b"}}));  // prefix not compared
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.rows) << '"' << c.text << '"';
+  EXPECT_EQ(Parse("XXXXXXa\nb\n"), (Pairs{{"a", "b"}}));  // prefix not compared
+}
+
+TEST(ParseKeyListText, ReadsLongListsWhole) {
+  // A list of many rows, as a large key list decrypts to; every row comes
+  // back in order (the parser once copied the rest of the text per row).
+  wxString text = kKeyListPrefix;
+  for (int i = 0; i < 10000; ++i) text << "key " << i << '\n' << "value " << i << '\n';
+  const Pairs rows = Parse(text);
+  ASSERT_EQ(rows.size(), 10000u);
+  EXPECT_EQ(rows.front(), (std::pair<wxString, wxString>("key 0", "value 0")));
+  EXPECT_EQ(rows[5000], (std::pair<wxString, wxString>("key 5000", "value 5000")));
+  EXPECT_EQ(rows.back(), (std::pair<wxString, wxString>("key 9999", "value 9999")));
+}
+
+std::vector<KeyValuePair> Rows(const Pairs& pairs) {
+  std::vector<KeyValuePair> rows;
+  for (const auto& p : pairs) rows.push_back({SecretText(wxString(p.first)), SecretText(wxString(p.second))});
+  return rows;
 }
 
 TEST(BuildKeyListText, RoundTripsThroughTheParser) {
-  const KeyValueRows rows = {{"colour", "blue"}, {"size", "large"}, {"", ""}, {"dup", "1"}, {"dup", "2"}};
-  const wxString text = BuildKeyListText(rows);
-  EXPECT_EQ(text, "keys:\ncolour\nblue\nsize\nlarge\n\n\ndup\n1\ndup\n2\n");
-  EXPECT_EQ(ParseKeyListText(text), rows);
-  EXPECT_EQ(BuildKeyListText({}), "keys:\n");
+  const Pairs pairs = {{"colour", "blue"}, {"size", "large"}, {"", ""}, {"dup", "1"}, {"dup", "2"}};
+  const SecretText text = BuildKeyListText(Rows(pairs));
+  EXPECT_EQ(text.str(), "keys:\ncolour\nblue\nsize\nlarge\n\n\ndup\n1\ndup\n2\n");
+  EXPECT_EQ(Parse(text.str()), pairs);
+  EXPECT_EQ(BuildKeyListText({}).str(), "keys:\n");
 }
 
 }  // namespace
+}  // namespace lumenkeep::ui

@@ -1,44 +1,40 @@
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "tests/ui/frame_fixture.h"
 
 namespace lumenkeep::testing {
 namespace {
 
+using Rows = std::vector<std::pair<wxString, wxString>>;
+
 class KeyViewTest : public FrameTest {
  protected:
   void SetUp() override {
+    FrameTest::SetUp();
     path_ = MakeImage();
     Open(path_);
   }
 
-  std::vector<std::pair<wxString, wxString>> Rows() const {
-    std::vector<std::pair<wxString, wxString>> rows;
-    for (long i = 0; i < frame_->KeyList()->GetItemCount(); ++i) {
-      rows.emplace_back(frame_->KeyList()->GetItemText(i, 0), frame_->KeyList()->GetItemText(i, 1));
+  Rows ListRows() const {
+    Rows rows;
+    for (long i = 0; i < parts_->keyList->GetItemCount(); ++i) {
+      rows.emplace_back(parts_->keyList->GetItemText(i, 0), parts_->keyList->GetItemText(i, 1));
     }
     return rows;
   }
 
   void ListEvent(wxEventType type, long row) {
-    wxListEvent event(type, frame_->KeyList()->GetId());
-    event.SetEventObject(frame_->KeyList());
+    wxListEvent event(type, parts_->keyList->GetId());
+    event.SetEventObject(parts_->keyList);
     event.m_itemIndex = row;
-    frame_->KeyList()->ProcessWindowEvent(event);
-  }
-
-  // Chooses a command from the popup menu for `row` (-1: empty list space).
-  void ChooseMenuItem(long row, int id) {
-    std::unique_ptr<wxMenu> menu(frame_->CreateKeyMenu(row));
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(menu.get());
-    menu->ProcessEvent(event);
+    parts_->keyList->ProcessWindowEvent(event);
   }
 
   void DecryptWith(const std::string& message) {
     HideWithEngine(path_, "pw", message);
-    wxTEST_DIALOG(Click(frame_->FindWindow(ID_DECRYPT)), ExpectDecryptPassword("pw"));
+    wxTEST_DIALOG(Click(parts_->decrypt), ExpectDecryptPassword("pw"));
   }
 
   wxString Clipboard() {
@@ -49,107 +45,54 @@ class KeyViewTest : public FrameTest {
     return data.GetText();
   }
 
+  wxString StoredText() const { return parts_->message->GetValue(); }
+
   std::string path_;
 };
 
 TEST_F(KeyViewTest, TickingOnAnEmptyMessageGivesAnEmptyListAndBack) {
-  Click(frame_->KeysCheck());
-  EXPECT_TRUE(frame_->KeyList()->IsShown());
-  EXPECT_FALSE(frame_->MessageText()->IsShown());
-  EXPECT_EQ(frame_->KeyList()->GetColumnCount(), 2);
+  Click(parts_->keys);
+  EXPECT_TRUE(parts_->keyList->IsShown());
+  EXPECT_FALSE(parts_->message->IsShown());
+  EXPECT_EQ(parts_->keyList->GetColumnCount(), 2);
   wxListItem header;
   header.SetMask(wxLIST_MASK_TEXT);
-  frame_->KeyList()->GetColumn(1, header);
+  parts_->keyList->GetColumn(1, header);
   EXPECT_EQ(header.GetText(), "Value");
-  EXPECT_EQ(frame_->KeyList()->GetItemCount(), 0);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\n");
+  EXPECT_EQ(parts_->keyList->GetItemCount(), 0);
+  EXPECT_EQ(StoredText(), "keys:\n");
 
-  Click(frame_->KeysCheck());
-  EXPECT_FALSE(frame_->KeyList()->IsShown());
-  EXPECT_TRUE(frame_->MessageText()->IsShown());
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "");
+  Click(parts_->keys);
+  EXPECT_FALSE(parts_->keyList->IsShown());
+  EXPECT_TRUE(parts_->message->IsShown());
+  EXPECT_EQ(StoredText(), "");
 }
 
 TEST_F(KeyViewTest, KeysBoxIsEnabledOnlyForKeyListText) {
-  frame_->MessageText()->SetValue("hello");
-  EXPECT_FALSE(frame_->KeysCheck()->IsEnabled());
-  frame_->MessageText()->SetValue("keys:\ncolour\nblue\n");
-  EXPECT_TRUE(frame_->KeysCheck()->IsEnabled());
-  Click(frame_->KeysCheck());
-  EXPECT_EQ(Rows(), (std::vector<std::pair<wxString, wxString>>{{"colour", "blue"}}));
+  parts_->message->SetValue("hello");
+  EXPECT_FALSE(parts_->keys->IsEnabled());
+  parts_->message->SetValue("keys:\ncolour\nblue\n");
+  EXPECT_TRUE(parts_->keys->IsEnabled());
+  Click(parts_->keys);
+  EXPECT_EQ(ListRows(), (Rows{{"colour", "blue"}}));
 }
 
 TEST_F(KeyViewTest, DecryptOpensKeyViewForKeyListsAndTextViewOtherwise) {
   DecryptWith("keys:\ncolour\nblue\nsize\nlarge\n");
-  EXPECT_TRUE(frame_->KeysCheck()->GetValue());
-  EXPECT_TRUE(frame_->KeysCheck()->IsEnabled());
-  EXPECT_TRUE(frame_->KeyList()->IsShown());
-  EXPECT_EQ(Rows(), (std::vector<std::pair<wxString, wxString>>{{"colour", "blue"}, {"size", "large"}}));
+  EXPECT_TRUE(parts_->keys->GetValue());
+  EXPECT_TRUE(parts_->keys->IsEnabled());
+  EXPECT_TRUE(parts_->keyList->IsShown());
+  EXPECT_EQ(ListRows(), (Rows{{"colour", "blue"}, {"size", "large"}}));
 
   DecryptWith("just text");
-  EXPECT_FALSE(frame_->KeysCheck()->GetValue());
-  EXPECT_FALSE(frame_->KeysCheck()->IsEnabled());
-  EXPECT_TRUE(frame_->MessageText()->IsShown());
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "just text");
+  EXPECT_FALSE(parts_->keys->GetValue());
+  EXPECT_FALSE(parts_->keys->IsEnabled());
+  EXPECT_TRUE(parts_->message->IsShown());
+  EXPECT_EQ(StoredText(), "just text");
 
   DecryptWith("");
-  EXPECT_FALSE(frame_->KeysCheck()->GetValue());
-  EXPECT_FALSE(frame_->KeysCheck()->IsEnabled());
-}
-
-TEST_F(KeyViewTest, AddEditRemoveKeepTheStoredTextAndCounterCurrent) {
-  DecryptWith("keys:\ncolour\nblue\n");
-
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "size"));
-  EXPECT_EQ(Rows().back(), std::make_pair(wxString("size"), wxString("")));
-  // A new key is part of the stored text at once.
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\ncolour\nblue\nsize\n\n");
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), 24);
-
-  const ExpectPrompt edit("Edit Key", "large");
-  wxTEST_DIALOG(ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1), edit);
-  EXPECT_EQ(edit.offered, "");
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\ncolour\nblue\nsize\nlarge\n");
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), 29);
-
-  // An empty answer changes nothing.
-  const ExpectPrompt emptied("Edit Key", "");
-  wxTEST_DIALOG(ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0), emptied);
-  EXPECT_EQ(emptied.offered, "blue");
-  EXPECT_EQ(Rows().front().second, "blue");
-
-  ChooseMenuItem(0, ID_REMOVE_KEY);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\nsize\nlarge\n");
-  ChooseMenuItem(0, ID_REMOVE_KEY);
-  EXPECT_EQ(frame_->MessageText()->GetValue(), "keys:\n");
-  EXPECT_EQ(frame_->SizeBar()->GetValue(), 6);
-
-  // Encrypt stores exactly the text form.
-  wxTEST_DIALOG(Click(frame_->FindWindow(ID_ENCRYPT)), ExpectPasswordDialog("pw"));
-  EXPECT_EQ(ReadWithEngine(path_, "pw"), "keys:\n");
-}
-
-TEST_F(KeyViewTest, AddedKeySurvivesSwitchingViews) {
-  Click(frame_->KeysCheck());
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "pin"));
-  Click(frame_->KeysCheck());
-  Click(frame_->KeysCheck());
-  EXPECT_EQ(Rows(), (std::vector<std::pair<wxString, wxString>>{{"pin", ""}}));
-  // A cancelled prompt adds nothing.
-  wxTEST_DIALOG(ChooseMenuItem(-1, ID_ADD_KEY), ExpectPrompt("New Key", "", /*cancel=*/true));
-  EXPECT_EQ(Rows().size(), 1u);
-}
-
-TEST_F(KeyViewTest, PopupMenusOfferAddAndRemoveWhereTheyApply) {
-  std::unique_ptr<wxMenu> onEmptySpace(frame_->CreateKeyMenu(-1));
-  ASSERT_EQ(onEmptySpace->GetMenuItemCount(), 1u);
-  EXPECT_EQ(onEmptySpace->FindItemByPosition(0)->GetItemLabelText(), "Add key");
-  EXPECT_EQ(onEmptySpace->FindItemByPosition(0)->GetId(), ID_ADD_KEY);
-
-  std::unique_ptr<wxMenu> onRow(frame_->CreateKeyMenu(3));
-  ASSERT_EQ(onRow->GetMenuItemCount(), 2u);
-  EXPECT_EQ(onRow->FindItemByPosition(1)->GetItemLabelText(), "Remove key");
-  EXPECT_EQ(onRow->FindItemByPosition(1)->GetId(), ID_REMOVE_KEY);
+  EXPECT_FALSE(parts_->keys->GetValue());
+  EXPECT_FALSE(parts_->keys->IsEnabled());
 }
 
 TEST_F(KeyViewTest, SelectingARowCopiesItsValue) {
@@ -158,6 +101,185 @@ TEST_F(KeyViewTest, SelectingARowCopiesItsValue) {
   EXPECT_EQ(Clipboard(), "blue");
   ListEvent(wxEVT_LIST_ITEM_SELECTED, 1);
   EXPECT_EQ(Clipboard(), "large");
+}
+
+TEST_F(KeyViewTest, ColumnsFitTheirContentAndTheList) {
+  DecryptWith("keys:\na rather long key name\nv\nk\na value\n");
+  frame_->SetClientSize(frame_->FromDIP(wxSize(700, 500)));
+  ProcessPendingEvents();
+  wxListCtrl* list = parts_->keyList;
+  EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent("a rather long key name").x);
+  EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->GetClientSize().x - 2);
+  // Wider window, wider value column.
+  const int before = list->GetColumnWidth(1);
+  frame_->SetClientSize(frame_->FromDIP(wxSize(900, 500)));
+  ProcessPendingEvents();
+  EXPECT_GT(list->GetColumnWidth(1), before);
+  EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->GetClientSize().x - 2);
+}
+
+// Key view with a window manager, used through keyboard and mouse.
+class KeyViewInUse : public KeyViewTest {
+ protected:
+  void SetUp() override {
+    KeyViewTest::SetUp();
+    ShowAndActivate(frame_);
+  }
+
+  void FocusRow(long row) {
+    parts_->keyList->SetFocus();
+    parts_->keyList->SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                                  wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    ProcessPendingEvents();
+  }
+
+  // The in-place editor: the focused text field inside the list.
+  wxTextCtrl* Editor() const {
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    return field != nullptr && field->GetParent() == parts_->keyList ? field : nullptr;
+  }
+
+  wxPoint CellCentre(long row, int column) const {
+    wxRect cell;
+    parts_->keyList->GetSubItemRect(row, column, cell);
+    return parts_->keyList->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
+  }
+
+  // Opens the key menu by `open` (a click or a key), notes its items, and
+  // then presses `key` in it: a mnemonic, or Escape to close it.
+  std::vector<wxString> UseKeyMenu(const std::function<void()>& open, int key) {
+    std::vector<wxString> items;
+    auto noteAndAnswer = [&](wxMenuEvent& event) {
+      event.Skip();
+      if (!items.empty() || event.GetMenu() == nullptr) return;
+      for (const wxMenuItem* item : event.GetMenu()->GetMenuItems()) items.push_back(item->GetItemLabelText());
+      frame_->CallAfter([key] { PressKey(key); });
+    };
+    frame_->Bind(wxEVT_MENU_OPEN, noteAndAnswer);
+    open();
+    ProcessPendingEvents();
+    frame_->Unbind(wxEVT_MENU_OPEN, noteAndAnswer);
+    return items;
+  }
+};
+
+TEST_F(KeyViewInUse, EnterEditsTheValueInPlaceAndEscapeKeepsTheOldOne) {
+  DecryptWith("keys:\ncolour\nblue\nsize\nlarge\n");
+  FocusRow(1);
+  PressKey(WXK_RETURN);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetValue(), "large");
+  TypeText("huge");  // replaces the selected old value
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(ListRows(), (Rows{{"colour", "blue"}, {"size", "huge"}}));
+  EXPECT_EQ(StoredText(), "keys:\ncolour\nblue\nsize\nhuge\n");
+  EXPECT_EQ(parts_->counter->GetValue(), 28);
+
+  PressKey(WXK_RETURN);
+  TypeText("tiny");
+  PressKey(WXK_ESCAPE);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_TRUE(frame_->IsShown());
+  EXPECT_EQ(StoredText(), "keys:\ncolour\nblue\nsize\nhuge\n");
+
+  // A value may be emptied: the edit is in place, so Escape, not an empty
+  // answer, is what cancels.
+  PressKey(WXK_RETURN);
+  PressKey(WXK_BACK);
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(StoredText(), "keys:\ncolour\nblue\nsize\n\n");
+}
+
+TEST_F(KeyViewInUse, F2AndADoubleClickOnAKeyRenameIt) {
+  DecryptWith("keys:\ncolour\nblue\n");
+  FocusRow(0);
+  PressKey(WXK_F2);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetValue(), "colour");
+  TypeText("hue");
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(StoredText(), "keys:\nhue\nblue\n");
+
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(CellCentre(0, 0));
+  mouse.MouseDblClick();
+  ProcessPendingEvents();
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetValue(), "hue");
+  TypeText("shade");
+  // Leaving the field keeps what was typed.
+  parts_->message->GetParent()->FindWindow(ui::ID_ENCRYPT)->SetFocus();
+  ProcessPendingEvents();
+  EXPECT_EQ(StoredText(), "keys:\nshade\nblue\n");
+}
+
+TEST_F(KeyViewInUse, InsertAddsAKeyAndAsksForItsValueDeleteRemovesTheSelection) {
+  DecryptWith("keys:\ncolour\nblue\nsize\nlarge\nshape\nround\n");
+  FocusRow(0);
+  wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "weight"));
+  ASSERT_NE(Editor(), nullptr) << "the new key's value is edited next";
+  TypeText("light");
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(ListRows().back(), std::make_pair(wxString("weight"), wxString("light")));
+
+  // Select the first two rows and delete them.
+  FocusRow(0);
+  parts_->keyList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  PressKey(WXK_DELETE);
+  EXPECT_EQ(ListRows(), (Rows{{"shape", "round"}, {"weight", "light"}}));
+  EXPECT_EQ(StoredText(), "keys:\nshape\nround\nweight\nlight\n");
+  EXPECT_EQ(parts_->counter->GetValue(), 31);
+
+  // A cancelled prompt adds nothing.
+  wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "", /*cancel=*/true));
+  EXPECT_EQ(ListRows().size(), 2u);
+}
+
+TEST_F(KeyViewInUse, MenuKeyShiftF10AndRightClickOpenTheSameMenu) {
+  DecryptWith("keys:\ncolour\nblue\nsize\nlarge\nshape\nround\n");
+  const std::vector<wxString> onRow = {"Add key", "Remove key"};
+  FocusRow(1);
+  EXPECT_EQ(UseKeyMenu([] { PressKey(WXK_MENU); }, WXK_ESCAPE), onRow);
+  EXPECT_EQ(UseKeyMenu([] { PressKey(WXK_F10, wxMOD_SHIFT); }, WXK_ESCAPE), onRow);
+  EXPECT_EQ(ListRows().size(), 3u);
+
+  // Remove key takes the row the menu was opened for.
+  EXPECT_EQ(UseKeyMenu([] { PressKey(WXK_MENU); }, 'r'), onRow);
+  EXPECT_EQ(ListRows(), (Rows{{"colour", "blue"}, {"shape", "round"}}));
+
+  wxUIActionSimulator mouse;
+  const auto rightClickAt = [&](const wxPoint& where) {
+    return [&mouse, where] {
+      mouse.MouseMove(where);
+      mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    };
+  };
+  EXPECT_EQ(UseKeyMenu(rightClickAt(CellCentre(1, 1)), 'r'), onRow);
+  EXPECT_EQ(ListRows(), (Rows{{"colour", "blue"}}));
+  // Below the last row: only adding makes sense.
+  const wxRect list = parts_->keyList->GetScreenRect();
+  EXPECT_EQ(UseKeyMenu(rightClickAt(wxPoint(list.x + list.width / 2, list.GetBottom() - 10)), WXK_ESCAPE),
+            std::vector<wxString>{"Add key"});
+  wxTEST_DIALOG(
+      UseKeyMenu([] { PressKey(WXK_MENU); }, 'a'), ExpectPrompt("New Key", "size"));
+  ASSERT_NE(Editor(), nullptr);
+  PressKey(WXK_ESCAPE);
+  EXPECT_EQ(StoredText(), "keys:\ncolour\nblue\nsize\n\n");
+}
+
+TEST_F(KeyViewInUse, AnAddedKeySurvivesSwitchingViewsAndIsStored) {
+  Click(parts_->keys);
+  parts_->keyList->SetFocus();
+  wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "pin"));
+  PressKey(WXK_ESCAPE);
+  Click(parts_->keys);
+  Click(parts_->keys);
+  EXPECT_EQ(ListRows(), (Rows{{"pin", ""}}));
+  EXPECT_EQ(StoredText(), "keys:\npin\n\n");
+  EXPECT_EQ(parts_->counter->GetValue(), 11);
+  wxTEST_DIALOG(Click(parts_->encrypt), ExpectPasswordDialog("pw"));
+  EXPECT_EQ(ReadWithEngine(path_, "pw"), "keys:\npin\n\n");
 }
 
 }  // namespace

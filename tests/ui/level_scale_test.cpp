@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lumenkeep::ui {
 namespace {
 
 std::string Rgb(const wxColour& c) {
@@ -78,22 +79,35 @@ TEST(FillWidth, IsProportionalAndClamped) {
   }
 }
 
-TEST(BarCaption, ShowsTextOrUnknownOrValueOverMaximum) {
-  EXPECT_EQ(BarCaption("", 37, 1200), "37/1200");
-  EXPECT_EQ(BarCaption("", 1300, 1200), "1300/1200");
-  EXPECT_EQ(BarCaption("", 0, 5), "0/5");
-  EXPECT_EQ(BarCaption("", -3, 10), "-3/10");
-  EXPECT_EQ(BarCaption("", 5, 0), "unknown size");
-  EXPECT_EQ(BarCaption("", 5, -1), "unknown size");
-  EXPECT_EQ(BarCaption("Weak", 30, 100), "Weak");
-  EXPECT_EQ(BarCaption("Weak", 30, -1), "Weak");
+TEST(GroupedNumber, GroupsDigitsInThrees) {
+  // The tests run in the C.UTF-8 locale, which has no separator of its own.
+  const struct {
+    long long number;
+    const char* text;
+  } cases[] = {{0, "0"},           {7, "7"},           {999, "999"},       {1000, "1,000"},
+               {115182, "115,182"}, {-6, "-6"},         {-1234, "-1,234"},  {2147483647, "2,147,483,647"},
+               {-9223372036854775807LL - 1, "-9,223,372,036,854,775,808"}};
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.number), c.text) << c.number;
 }
 
-TEST(BarTooltip, CountsCharactersLeftIncludingNegativeFigures) {
-  EXPECT_EQ(BarTooltip(1000, 1200), "200 of 1200 characters left");
-  EXPECT_EQ(BarTooltip(0, 100), "100 of 100 characters left");
-  EXPECT_EQ(BarTooltip(130, 100), "-30 of 100 characters left");
-  EXPECT_EQ(BarTooltip(5, -1), "-6 of -1 characters left");
+TEST(BarCaption, ShowsTextOrUnknownOrValueOfMaximum) {
+  EXPECT_EQ(BarCaption("", 77, 115182, "bytes"), "77 of 115,182 bytes");
+  EXPECT_EQ(BarCaption("", 1300, 1200, "bytes"), "1,300 of 1,200 bytes");
+  EXPECT_EQ(BarCaption("", 0, 5, "characters"), "0 of 5 characters");
+  EXPECT_EQ(BarCaption("", -3, 10, "bytes"), "-3 of 10 bytes");
+  EXPECT_EQ(BarCaption("", 5, 0, "bytes"), "unknown size");
+  EXPECT_EQ(BarCaption("", 5, -1, "bytes"), "unknown size");
+  EXPECT_EQ(BarCaption("Weak", 30, 100, "characters"), "Weak");
+  EXPECT_EQ(BarCaption("Weak", 30, -1, "characters"), "Weak");
+}
+
+TEST(BarTooltip, CountsWhatIsLeftIncludingNegativeFigures) {
+  EXPECT_EQ(BarTooltip(1000, 1200, "characters"), "200 of 1,200 characters left");
+  EXPECT_EQ(BarTooltip(0, 100, "characters"), "100 of 100 characters left");
+  EXPECT_EQ(BarTooltip(130, 100, "characters"), "-30 of 100 characters left");
+  EXPECT_EQ(BarTooltip(5, -1, "characters"), "-6 of -1 characters left");
+  EXPECT_EQ(BarTooltip(77, 115182, "bytes"), "115,105 of 115,182 bytes left");
 }
 
 }  // namespace
+}  // namespace lumenkeep::ui

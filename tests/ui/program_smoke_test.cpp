@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
 
   const pid_t pid = fork();
   if (pid == 0) {
+    // Its settings go to the test's folder, not the user's.
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     // Two words, one path: the program joins its arguments.
     execl(LUMENKEEP_PATH, "lumenkeep", dir.File("holiday").c_str(), "photo.png", static_cast<char*>(nullptr));
     _exit(127);
@@ -47,10 +50,21 @@ TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
   unsigned long window = 0;
   for (int i = 0; i < 300 && window == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    window = x11.FindWindow("Lumenkeep");
+    window = x11.FindWindow("holiday photo.png \xE2\x80\x93 Lumenkeep");
   }
-  EXPECT_NE(window, 0u) << "no window titled Lumenkeep appeared";
+  EXPECT_NE(window, 0u) << "no window titled after its image appeared";
   if (window != 0) {
+    // Where the window manager put it, once it has: whole on the screen, and
+    // centred (the toolkit once asked for the top-left corner instead).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const X11Session::Rect screen = x11.ScreenRect();
+    const X11Session::Rect placed = x11.WindowRect(window);
+    EXPECT_GE(placed.x, 0);
+    EXPECT_GE(placed.y, 0);
+    EXPECT_LE(placed.x + placed.width, screen.width);
+    EXPECT_LE(placed.y + placed.height, screen.height);
+    EXPECT_NEAR(placed.x + placed.width / 2, screen.width / 2, 30);
+    EXPECT_NEAR(placed.y + placed.height / 2, screen.height / 2, 30);
     // The window manager gets the program's own icon in every drawn size.
     const std::vector<std::pair<int, int>> icons = x11.IconSizes(window);
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -59,6 +73,10 @@ TEST(Program, OpensItsWindowWithAnImageAndExitsZeroWhenClosed) {
     x11.RequestClose(window);
   }
   EXPECT_EQ(WaitForExit(pid, 15), 0);
+  // Closing kept the window's size, readable by the user alone.
+  struct stat settings;
+  ASSERT_EQ(stat(dir.File("lumenkeep/lumenkeep.conf").c_str(), &settings), 0);
+  EXPECT_EQ(settings.st_mode & 0777, 0600u);
 }
 
 TEST(Program, AnswersVersionWithoutADisplay) {

@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+namespace lumenkeep::ui {
 namespace {
 
 struct RatedPassword {
@@ -58,3 +59,4 @@ TEST(StrengthLabel, UsesTheThresholdsFromTheTop) {
 }
 
 }  // namespace
+}  // namespace lumenkeep::ui

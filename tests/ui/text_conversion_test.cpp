@@ -6,6 +6,7 @@
 
 #include "ui/startup_text.h"
 
+namespace lumenkeep::ui {
 namespace {
 
 class InLocale : public ::testing::Test {
@@ -19,26 +20,62 @@ TEST_F(InLocale, Utf8TextBecomesItsUtf8Bytes) {
   const wxString text = wxString::FromUTF8("h\xC3\xA9llo \xE2\x82\xAC");
   const auto bytes = ToLocaleBytes(text);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, "h\xC3\xA9llo \xE2\x82\xAC");
-  EXPECT_EQ(FromLocaleBytes(*bytes), text);
+  EXPECT_EQ(bytes->str(), "h\xC3\xA9llo \xE2\x82\xAC");
+  EXPECT_EQ(FromLocaleBytes(bytes->str()).str(), text);
   EXPECT_EQ(StoredByteCount(text), 10);
-  EXPECT_EQ(ToLocaleBytes(wxString()).value_or("x"), "");
+  EXPECT_EQ(ToLocaleBytes(wxString())->str(), "");
+  EXPECT_EQ(StoredByteCount(wxString()), 0);
+}
+
+TEST_F(InLocale, ZeroBytesInsideAMessageSurviveBothWays) {
+  Use("C.UTF-8");
+  const std::string bytes("a\0b\xC3\xA9\0", 6);
+  const SecretText text = FromLocaleBytes(bytes);
+  ASSERT_EQ(text.str().length(), 5u);
+  EXPECT_EQ(text.str()[1], wxUniChar(0));
+  EXPECT_EQ(ToLocaleBytes(text.str())->str(), bytes);
+  EXPECT_EQ(StoredByteCount(text.str()), 6);
 }
 
 TEST_F(InLocale, UnrepresentableTextIsRefusedNotEmptied) {
   Use("C");
-  const auto bytes = ToLocaleBytes(wxString::FromUTF8("caf\xC3\xA9"));
-  EXPECT_FALSE(bytes);
-  EXPECT_EQ(ToLocaleBytes("plain").value_or(""), "plain");
+  const wxString text = wxString::FromUTF8("caf\xC3\xA9");
+  EXPECT_FALSE(ToLocaleBytes(text));
+  EXPECT_EQ(StoredByteCount(text), 4);  // counted in characters instead
+  EXPECT_EQ(ToLocaleBytes("plain")->str(), "plain");
 }
 
 TEST_F(InLocale, InvalidBytesAreShownAsLatin1) {
   Use("C.UTF-8");
-  const std::string bytes("ok \xFF\xFE", 5);
-  const wxString text = FromLocaleBytes(bytes);
-  EXPECT_EQ(text.length(), 5u);
-  EXPECT_EQ(text[3], wxUniChar(0xFF));
-  EXPECT_EQ(text[4], wxUniChar(0xFE));
+  const SecretText text = FromLocaleBytes(std::string("ok \xFF\xFE", 5));
+  EXPECT_EQ(text.str().length(), 5u);
+  EXPECT_EQ(text.str()[3], wxUniChar(0xFF));
+  EXPECT_EQ(text.str()[4], wxUniChar(0xFE));
+}
+
+TEST(WipeText, OverwritesTheWholeBufferAndEmptiesTheText) {
+  wxString text = "correct horse battery staple";
+  text.Truncate(7);  // the rest stays in the buffer, beyond the end
+  const wchar_t* buffer = text.wc_str();
+  const size_t capacity = text.capacity();
+  ASSERT_GE(capacity, 28u);
+  WipeText(text);
+  EXPECT_TRUE(text.empty());
+  ASSERT_EQ(text.wc_str(), buffer) << "the buffer must be wiped, not replaced";
+  for (size_t i = 0; i < capacity; ++i) ASSERT_EQ(buffer[i], L'\0') << i;
+}
+
+TEST(SecretText, TakesOverTheBufferItIsGivenWithoutACopy) {
+  wxString read = "a password read from a field";
+  const wchar_t* buffer = read.wc_str();
+  SecretText secret(std::move(read));
+  EXPECT_EQ(secret.str().wc_str(), buffer);
+  EXPECT_EQ(secret.str(), "a password read from a field");
+  EXPECT_TRUE(read.empty());  // NOLINT: the moved-from string is left empty on purpose
+
+  SecretText moved(std::move(secret));
+  EXPECT_EQ(moved.str().wc_str(), buffer);
+  EXPECT_TRUE(secret.str().empty());  // NOLINT
 }
 
 TEST(StartupText, JoinsArgumentsWithSingleSpacesAndParsesNothing) {
@@ -58,3 +95,4 @@ TEST(StartupText, JoinsArgumentsWithSingleSpacesAndParsesNothing) {
 }
 
 }  // namespace
+}  // namespace lumenkeep::ui

@@ -10,9 +10,23 @@ namespace {
 
 Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 
+// The title as the window manager shows it: _NET_WM_NAME in UTF-8, else the
+// older WM_NAME.
 std::string WindowName(Display* display, Window window) {
-  char* name = nullptr;
   std::string result;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    result.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    if (!result.empty()) return result;
+  }
+  char* name = nullptr;
   if (XFetchName(display, window, &name) && name != nullptr) {
     result = name;
     XFree(name);
@@ -84,6 +98,21 @@ std::vector<std::pair<int, int>> X11Session::IconSizes(unsigned long window) {
   }
   XFree(data);
   return sizes;
+}
+
+X11Session::Rect X11Session::WindowRect(unsigned long window) {
+  Display* display = AsDisplay(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return {0, 0, 0, 0};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
+X11Session::Rect X11Session::ScreenRect() {
+  Display* display = AsDisplay(display_);
+  return {0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
 }
 
 }  // namespace lumenkeep::testing

@@ -24,6 +24,13 @@ class X11Session {
   // (_NET_WM_ICON), in the order given.
   std::vector<std::pair<int, int>> IconSizes(unsigned long window);
 
+  struct Rect {
+    int x, y, width, height;
+  };
+  // Where a window's content lies on the screen, and the screen's size.
+  Rect WindowRect(unsigned long window);
+  Rect ScreenRect();
+
  private:
   void* display_;
 };

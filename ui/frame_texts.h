@@ -1,0 +1,25 @@
+// The words the main window shows about its image: the window title, the
+// status line after a command, and the detail line of an error box.
+#pragma once
+
+#include <wx/string.h>
+
+namespace lumenkeep::ui {
+
+// The file name of an image path, without its folder.
+wxString ImageName(const wxString& path);
+
+// "photo.png – Lumenkeep", or "Lumenkeep" while no image is chosen.
+wxString WindowTitle(const wxString& path);
+
+// "Message hidden in photo.png", after a successful Encrypt.
+wxString HiddenStatus(const wxString& path);
+
+// "Message read from photo.png", after a successful Decrypt.
+wxString ReadStatus(const wxString& path);
+
+// The line under an error box's text: the image path and, when known, why
+// the image could not be used ("/home/ann/photo.png: no such file").
+wxString ImageErrorDetail(const wxString& path, const wxString& reason);
+
+}  // namespace lumenkeep::ui
