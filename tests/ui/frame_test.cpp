@@ -83,8 +83,14 @@ TEST_F(FrameTest, WrongPasswordLeavesTheMessageAlone) {
   EXPECT_EQ(frame_->MessageText()->GetValue(), "my draft");
 }
 
-TEST_F(FrameTest, ImageWithoutMessageShowsNoMarker) {
+TEST_F(FrameTest, ImageWithoutMessageIsTriedAsSealedAndFoundEmpty) {
   Open(MakeImage());
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"),
+                ExpectError("No hidden message, or wrong password"));
+}
+
+TEST_F(FrameTest, ImageTooSmallToBeSealedShowsNoMarker) {
+  Open(MakeImage("small.png", 12, 12));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"),
                 ExpectError("No marker found. Are you sure there's a hidden message?"));
 }
