@@ -23,6 +23,14 @@ TEST(ParseArguments, AcceptsEachCommandWithItsOptions) {
   ASSERT_TRUE(capacity.options) << capacity.error;
   EXPECT_EQ(capacity.options->image, "-odd name.png");
 
+  EXPECT_FALSE(hide.options->sealed);
+  auto sealedHide = ParseArguments({"hide", "--sealed", "a.png"});
+  ASSERT_TRUE(sealedHide.options) << sealedHide.error;
+  EXPECT_TRUE(sealedHide.options->sealed);
+  auto sealedCapacity = ParseArguments({"capacity", "a.png", "--sealed"});
+  ASSERT_TRUE(sealedCapacity.options) << sealedCapacity.error;
+  EXPECT_TRUE(sealedCapacity.options->sealed);
+
   auto help = ParseArguments({"hide", "--help"});
   ASSERT_TRUE(help.options);
   EXPECT_EQ(help.options->command, Command::Help);
@@ -39,6 +47,8 @@ TEST(ParseArguments, RefusesWrongUsageWithAReason) {
       {"hide", "a.png", "--output", "x.png", "--output", "y.png"},
       {"reveal", "a.png", "--message-file", "m"},
       {"capacity", "a.png", "--password-file", "p"},
+      {"reveal", "a.png", "--sealed"},  // reveal recognises the format itself
+      {"hide", "a.png", "--sealed", "--sealed"},
   };
   for (const auto& args : wrong) {
     const ParseResult r = ParseArguments(args);
