@@ -5,6 +5,7 @@
 // same samples in the same order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace lumenkeep {
 
 class KeyedPermutation {
  public:
-  // Largest size supported: every index fits 32 bits.
+  // Largest size supported: every number fits 32 bits.
   static constexpr uint64_t kMaxSize = uint64_t{1} << 32;
 
   // `size` from 1 to kMaxSize. The key must serve no other purpose.
@@ -27,20 +28,45 @@ class KeyedPermutation {
 
   // Where `index` (below size) goes; distinct indices give distinct results,
   // all below size.
-  uint64_t operator()(uint64_t index) const;
+  uint64_t operator()(uint64_t index) const {
+    // The network permutes rows x columns >= size numbers, fewer than
+    // size + rows; following the cycle from `index` until it comes back into
+    // range keeps it a permutation of 0..size-1 (cycle walking), and almost
+    // never takes a second step.
+    uint64_t value = Shuffle(index);
+    while (value >= size_) value = Shuffle(value);
+    return value;
+  }
 
  private:
-  uint32_t Shuffle(uint32_t value) const;
+  uint64_t Shuffle(uint64_t value) const {
+    // Every number on the grid fits 32 bits, and 32-bit division is the
+    // quicker one.
+    const uint32_t number = static_cast<uint32_t>(value);
+    uint32_t row = number / columns_;
+    uint32_t column = number % columns_;
+    const uint32_t* table = tables_.data();
+    for (int round = 0; round < kRounds; round += 2) {
+      row += table[column];
+      row -= row >= rows_ ? rows_ : 0;
+      table += columns_;
+      column += table[row];
+      column -= column >= columns_ ? columns_ : 0;
+      table += rows_;
+    }
+    return uint64_t{row} * columns_ + column;
+  }
 
+  static constexpr int kRounds = 8;
   uint64_t size_;
-  unsigned highBits_;  // the two halves of a value in the Feistel network
-  unsigned lowBits_;
-  // One table per round: the round function, drawn from the key's stream.
-  // Even rounds map the low half to a mask for the high half, odd rounds the
-  // other way round.
-  std::vector<uint16_t> rounds_;
-  std::size_t highTableSize_;
-  std::size_t lowTableSize_;
+  // A number is a (row, column) pair of a rows x columns grid, the smallest
+  // near-square one that holds size numbers.
+  uint32_t rows_;
+  uint32_t columns_;
+  // The round functions, drawn from the key's stream: even rounds add
+  // tables[column] to the row (modulo rows), odd rounds tables[row] to the
+  // column (modulo columns).
+  std::vector<uint32_t> tables_;
 };
 
 }  // namespace lumenkeep

@@ -76,7 +76,24 @@ class PayloadPositions {
  public:
   PayloadPositions(const uint8_t positionKey[kSealedKeySize], uint64_t count)
       : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {}
-  uint64_t SampleOfBit(uint64_t bit) const { return kSealedHeaderSamples + permutation_(bit); }
+
+  // Calls visit(i, sample index) for payload bits first..first+count-1, in
+  // order. The samples lie far apart in memory: their indices are worked out
+  // a batch ahead and their cache lines requested at once, so that the
+  // memory fetches them side by side instead of one after the other.
+  template <typename Visit>
+  void ForEachBit(const uint8_t* samples, uint64_t first, uint64_t count, Visit visit) const {
+    constexpr std::size_t kBatch = 256;
+    uint64_t batch[kBatch];
+    for (uint64_t start = 0; start < count; start += kBatch) {
+      const std::size_t size = static_cast<std::size_t>(std::min<uint64_t>(kBatch, count - start));
+      for (std::size_t i = 0; i < size; ++i) {
+        batch[i] = kSealedHeaderSamples + permutation_(first + start + i);
+        __builtin_prefetch(samples + batch[i]);
+      }
+      for (std::size_t i = 0; i < size; ++i) visit(start + i, batch[i]);
+    }
+  }
 
  private:
   KeyedPermutation permutation_;
@@ -85,13 +102,10 @@ class PayloadPositions {
 // Reads payload bytes [first, first + size) into `out`.
 void ReadPayload(const uint8_t* samples, const PayloadPositions& positions, uint64_t first, std::size_t size,
                  uint8_t* out) {
-  for (std::size_t k = 0; k < size; ++k) {
-    uint8_t value = 0;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      value = static_cast<uint8_t>(value | (samples[positions.SampleOfBit(8 * (first + k) + bit)] & 1u) << bit);
-    }
-    out[k] = value;
-  }
+  std::fill(out, out + size, 0);
+  positions.ForEachBit(samples, 8 * first, 8 * uint64_t{size}, [&](uint64_t bit, uint64_t sample) {
+    out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (samples[sample] & 1u) << (bit % 8));
+  });
 }
 
 // LSB matching: bit 0 becomes `bit` by a change of at most one step.
@@ -172,10 +186,9 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
     MatchBit(&samples[s], BitOf(salt, s), BitOf(directions.data(), s));
   }
   const PayloadPositions positions(keys.position, count);
-  for (uint64_t bit = 0; bit < payloadBits; ++bit) {
-    MatchBit(&samples[positions.SampleOfBit(bit)], BitOf(payload.data(), bit),
-             BitOf(directions.data(), kSealedHeaderSamples + bit));
-  }
+  positions.ForEachBit(samples, 0, payloadBits, [&](uint64_t bit, uint64_t sample) {
+    MatchBit(&samples[sample], BitOf(payload.data(), bit), BitOf(directions.data(), kSealedHeaderSamples + bit));
+  });
   return StatusOk;
 }
 

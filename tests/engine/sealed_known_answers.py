@@ -59,23 +59,29 @@ def padme(length, capacity):
 
 
 class Permutation:
+    """Feistel network over a rows x columns grid, eight rounds of modular
+    addition with random tables, cycle walking back below size."""
+
     def __init__(self, key, size):
-        bits = max(2, (size - 1).bit_length())
-        self.size, self.high_bits, self.low_bits = size, (bits + 1) // 2, bits // 2
-        stream = chacha20(key, 2 * 4 * ((1 << self.low_bits) + (1 << self.high_bits)))
+        rows = 1
+        while rows * rows < size:
+            rows += 1
+        columns = (size + rows - 1) // rows
+        self.size, self.rows, self.columns = size, rows, columns
+        stream = chacha20(key, 8 * 4 * (rows + columns))
         self.tables, at = [], 0
         for r in range(8):
-            entries = 1 << (self.low_bits if r % 2 == 0 else self.high_bits)
-            mask = (1 << (self.high_bits if r % 2 == 0 else self.low_bits)) - 1
-            self.tables.append([(stream[2 * (at + i)] | stream[2 * (at + i) + 1] << 8) & mask for i in range(entries)])
+            entries, modulus = (columns, rows) if r % 2 == 0 else (rows, columns)
+            self.tables.append([int.from_bytes(stream[8 * (at + i):8 * (at + i) + 8], "little") % modulus
+                                for i in range(entries)])
             at += entries
 
     def shuffle(self, v):
-        high, low = v >> self.low_bits, v & ((1 << self.low_bits) - 1)
+        row, column = divmod(v, self.columns)
         for r in range(0, 8, 2):
-            high ^= self.tables[r][low]
-            low ^= self.tables[r + 1][high]
-        return high << self.low_bits | low
+            row = (row + self.tables[r][column]) % self.rows
+            column = (column + self.tables[r + 1][row]) % self.columns
+        return row * self.columns + column
 
     def __call__(self, index):
         v = self.shuffle(index)

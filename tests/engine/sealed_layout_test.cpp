@@ -132,8 +132,8 @@ TEST(SealedLayout, KnownAnswer) {
   }
   std::size_t changed = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) changed += samples[i] != cover[i];
-  EXPECT_EQ(changed, 443u);
-  EXPECT_EQ(Digest(samples), "67e09c1b8844ecc645f152f3edab1c890f4ac2d1a0493b728f735e7ea7693ca2");
+  EXPECT_EQ(changed, 434u);
+  EXPECT_EQ(Digest(samples), "0d1b9998df8aba1ff8093cedf4a3b5e18b35c9820fa525f862a15d6d916a5cc6");
 
   std::string message;
   ASSERT_EQ(Read(samples, "kat password", &message), StatusOk);
