@@ -34,7 +34,7 @@ const char kUsage[] =
     "  3  the image could not be loaded\n"
     "  4  no hidden message found (no marker, and too small to be sealed)\n"
     "  5  the message is too long for the image (or the stored length is damaged)\n"
-    "  6  wrong password\n"
+    "  6  wrong password (default format)\n"
     "  7  the image could not be saved (the original is left unchanged)\n"
     "  8  no hidden message, or wrong password: the image has no marker and did not\n"
     "     open as a sealed carrier (by design the two cannot be told apart)\n"
