@@ -77,8 +77,8 @@ class PayloadPositions {
   PayloadPositions(const uint8_t positionKey[kSealedKeySize], uint64_t count)
       : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {}
 
-  // Calls visit(i, sample index) for payload bits first..first+count-1, in
-  // order. The samples lie far apart in memory: their indices are worked out
+  // Calls visit(offset, sample index) for payload bits first + offset, offset
+  // from 0 to count - 1, in order. The samples lie far apart in memory: their indices are worked out
   // a batch ahead and their cache lines requested at once, so that the
   // memory fetches them side by side instead of one after the other.
   template <typename Visit>

@@ -21,8 +21,10 @@
 //                                 length, sealed: stored length + 16 bytes
 //
 // Both boxes are XChaCha20-Poly1305 under the message key, the length box
-// with the nonce and the message box with the nonce plus one; the profile's
-// version and cost and the salt are their additional data. The stored length
+// with the nonce and the message box with the nonce plus one (little-endian).
+// Their additional data binds the profile and the salt: "lumenkeep sealed"
+// (16 ASCII bytes), the version (1 byte), the passes and the memory in bytes
+// (8 bytes each, little-endian), the salt (16 bytes). The stored length
 // is the message length rounded up to a size bucket, so carriers show only
 // roughly how long their message is.
 //
