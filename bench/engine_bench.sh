@@ -8,7 +8,9 @@
 # system; steadier on a shared machine), the ratios to the floor, the peak
 # resident size, and that peak over the raw samples plus the file's size.
 # For PNG, the carrier's size over the size CImg's writer gives the same
-# samples.
+# samples. The photo is also hidden in and read as a sealed carrier; those
+# rows include the key derivation (about a second and 256 MiB;
+# build/bench/sealed_bench times it and the spreading apart).
 #
 #   bench/engine_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -52,37 +54,45 @@ measure() {
     "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${mid}p")" "$peak"
 }
 
-row() {  # picture message command wall cpu peak_kib floor_wall floor_cpu raw_bytes file_bytes [size_ratio]
-  awk -v p="$1" -v m="$2" -v c="$3" -v w="$4" -v u="$5" -v k="$6" -v fw="$7" -v fu="$8" -v raw="$9" \
-      -v file="${10}" -v size="${11:--}" 'BEGIN {
-    printf "%-9s %-5s %-7s %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f %9.1f %6.2f %6s\n",
-      p, m, c, w, fw, w / fw, u, fu, u / fu, k / 1024, k * 1024 / (raw + file), size }'
+row() {  # picture message format command wall cpu peak_kib floor_wall floor_cpu raw_bytes file_bytes [size_ratio]
+  awk -v p="$1" -v m="$2" -v f="$3" -v c="$4" -v w="$5" -v u="$6" -v k="$7" -v fw="$8" -v fu="$9" \
+      -v raw="${10}" -v file="${11}" -v size="${12:--}" 'BEGIN {
+    printf "%-9s %-5s %-7s %-7s %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f %9.1f %6.2f %6s\n",
+      p, m, f, c, w, fw, w / fw, u, fu, u / fu, k / 1024, k * 1024 / (raw + file), size }'
 }
 
-printf '%-9s %-5s %-7s %8s %8s %6s %8s %8s %6s %9s %6s %6s\n' picture msg command wall floor ratio \
+printf '%-9s %-5s %-7s %-7s %8s %8s %6s %8s %8s %6s %9s %6s %6s\n' picture msg format command wall floor ratio \
   cpu floor ratio peak_MiB xmem size
 for picture in photo.png photo.bmp flat.png; do
   case $picture in flat.png) raw=$((3840 * 2160 * 3)) ;; *) raw=$((4000 * 3000 * 3)) ;; esac
   ext=${picture##*.}
   file_bytes=$(stat -c %s "$work/$picture")
   read -r save_w save_u _ < <(measure "$picture" "$floor" loadsave "$work/run.$ext")
+  formats=(default sealed)
+  [ "$picture" = flat.png ] && formats=(default)
   for size in 1KiB 1MiB; do
-    read -r hide_w hide_u hide_k < <(measure "$picture" "$cli" hide "$work/run.$ext" --message-file "$work/msg-$size")
-    carrier="carrier-$size.$ext"
-    cp "$work/$picture" "$work/$carrier"
-    "$cli" hide "$work/$carrier" --message-file "$work/msg-$size"
-    size_ratio=-
-    if [ "$ext" = png ]; then
-      # The same samples through CImg's writer.
-      cp "$work/$carrier" "$work/cimg-$carrier"
-      "$floor" loadsave "$work/cimg-$carrier"
-      size_ratio=$(awk -v a="$(stat -c %s "$work/$carrier")" -v b="$(stat -c %s "$work/cimg-$carrier")" \
-        'BEGIN { printf "%.3f", a / b }')
-    fi
-    read -r load_w load_u _ < <(measure "$carrier" "$floor" load "$work/run.$ext")
-    read -r reveal_w reveal_u reveal_k < <(measure "$carrier" "$cli" reveal "$work/run.$ext")
-    row "$picture" "$size" hide "$hide_w" "$hide_u" "$hide_k" "$save_w" "$save_u" "$raw" "$file_bytes" "$size_ratio"
-    row "$picture" "$size" reveal "$reveal_w" "$reveal_u" "$reveal_k" "$load_w" "$load_u" "$raw" \
-      "$(stat -c %s "$work/$carrier")"
+    for format in "${formats[@]}"; do
+      flags=()
+      [ "$format" = sealed ] && flags=(--sealed)
+      read -r hide_w hide_u hide_k < <(measure "$picture" "$cli" hide "$work/run.$ext" "${flags[@]}" \
+        --message-file "$work/msg-$size")
+      carrier="carrier-$format-$size.$ext"
+      cp "$work/$picture" "$work/$carrier"
+      "$cli" hide "$work/$carrier" "${flags[@]}" --message-file "$work/msg-$size"
+      size_ratio=-
+      if [ "$ext" = png ]; then
+        # The same samples through CImg's writer.
+        cp "$work/$carrier" "$work/cimg-$carrier"
+        "$floor" loadsave "$work/cimg-$carrier"
+        size_ratio=$(awk -v a="$(stat -c %s "$work/$carrier")" -v b="$(stat -c %s "$work/cimg-$carrier")" \
+          'BEGIN { printf "%.3f", a / b }')
+      fi
+      read -r load_w load_u _ < <(measure "$carrier" "$floor" load "$work/run.$ext")
+      read -r reveal_w reveal_u reveal_k < <(measure "$carrier" "$cli" reveal "$work/run.$ext")
+      row "$picture" "$size" "$format" hide "$hide_w" "$hide_u" "$hide_k" "$save_w" "$save_u" "$raw" \
+        "$file_bytes" "$size_ratio"
+      row "$picture" "$size" "$format" reveal "$reveal_w" "$reveal_u" "$reveal_k" "$load_w" "$load_u" "$raw" \
+        "$(stat -c %s "$work/$carrier")"
+    done
   done
 done

@@ -67,8 +67,12 @@ std::optional<int32_t> MessageLimit(const std::string& image, int* exitCode) {
   return capacity;
 }
 
+CarrierFormat FormatOf(const Options& options) {
+  return options.sealed ? CarrierFormat::Sealed : CarrierFormat::Default;
+}
+
 int Capacity(const Options& options) {
-  Magic engine(options.image, "");
+  Magic engine(options.image, "", FormatOf(options));
   const int32_t capacity = engine.Capacity();
   if (capacity == StatusLoadFailed) return EngineFailure(engine, capacity, options.image);
   std::cout << capacity << "\n";
@@ -105,7 +109,7 @@ int Hide(const Options& options) {
   if (!password) return Fail(error);
   WipeOnExit wipePassword{*password};
 
-  Magic engine(options.image, *password);
+  Magic engine(options.image, *password, FormatOf(options));
   const StatusCode status = options.output ? engine.EmbedInto(message, *options.output, outputFormat)
                                            : engine.Embed(message);
   if (status != StatusOk) return EngineFailure(engine, status, options.image);

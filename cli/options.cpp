@@ -4,21 +4,27 @@ namespace lumenkeep::cli {
 
 const char kUsage[] =
     "Usage:\n"
-    "  lumenkeep-cli capacity IMAGE\n"
-    "  lumenkeep-cli hide IMAGE [--message-file FILE] [--password-file FILE] [--output OUT]\n"
+    "  lumenkeep-cli capacity IMAGE [--sealed]\n"
+    "  lumenkeep-cli hide IMAGE [--sealed] [--message-file FILE] [--password-file FILE] [--output OUT]\n"
     "  lumenkeep-cli reveal IMAGE [--password-file FILE] [--output FILE]\n"
     "  lumenkeep-cli --help\n"
     "  lumenkeep-cli --version\n"
     "\n"
     "Hides a password-protected message in a BMP or PNG image and reads it back.\n"
     "\n"
-    "  capacity  Prints how many bytes of message IMAGE can hold (-2: too small for any).\n"
+    "  capacity  Prints how many bytes of message IMAGE can hold (-2: too small for any);\n"
+    "            with --sealed, as a sealed carrier: (samples - 128) / 8 - 64, rounded down.\n"
     "  hide      Hides the exact bytes of FILE (standard input when absent or '-') in\n"
     "            IMAGE and saves IMAGE in place, in the format it already has. With\n"
     "            --output, IMAGE is left alone and the carrier is written to OUT,\n"
     "            whose extension (.png or .bmp) picks the format.\n"
+    "            With --sealed, IMAGE becomes a sealed carrier, readable only by this\n"
+    "            version and later: its key takes about a second and 256 MiB to\n"
+    "            derive, so passwords are slow to guess; a changed carrier is refused;\n"
+    "            the message is spread over the whole image and leaves no marker.\n"
     "  reveal    Writes the hidden message's exact bytes to standard output, or to\n"
-    "            FILE with --output (a new FILE is readable by you only).\n"
+    "            FILE with --output (a new FILE is readable by you only). Sealed\n"
+    "            carriers are recognised by themselves.\n"
     "\n"
     "Password: the first line of --password-file (without its line ending), else the\n"
     "environment variable LUMENKEEP_PASSWORD, else asked on the terminal without echo\n"
@@ -29,14 +35,17 @@ const char kUsage[] =
     "  0  success\n"
     "  1  wrong usage, or the tool could not read or write one of its own files\n"
     "  3  the image could not be loaded\n"
-    "  4  no hidden message found\n"
+    "  4  no hidden message found (no marker, and too small to be sealed)\n"
     "  5  the message is too long for the image (or the stored length is damaged)\n"
-    "  6  wrong password\n"
+    "  6  wrong password (default format)\n"
     "  7  the image could not be saved (the original is left unchanged)\n"
+    "  8  no hidden message, or wrong password: the image has no marker and did not\n"
+    "     open as a sealed carrier (by design the two cannot be told apart)\n"
+    "  9  not enough memory (sealed carriers need 256 MiB)\n"
     "\n"
-    "The key is a single SHA-256 of the password, with no salt or stretching: use a\n"
-    "long passphrase. Any lossy re-encoding of the image (JPEG, chat apps) destroys\n"
-    "the message.\n";
+    "Without --sealed the key is a single SHA-256 of the password, with no salt or\n"
+    "stretching: use a long passphrase. Any lossy re-encoding of the image (JPEG,\n"
+    "chat apps) destroys the message.\n";
 
 namespace {
 
@@ -99,6 +108,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       ok = TakeValue(args, &i, &options.passwordFile, &result.error);
     } else if (a == "--output" && options.command != Command::Capacity) {
       ok = TakeValue(args, &i, &options.output, &result.error);
+    } else if (a == "--sealed" && options.command != Command::Reveal) {
+      if (options.sealed) {
+        result.error = "--sealed given twice";
+        return result;
+      }
+      options.sealed = true;
     } else if (a == "--") {
       // Everything after "--" is the image, so that names starting with '-' work.
       if (haveImage || i + 2 != args.size()) {

@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> messageFile;   // hide: "-" or absent means standard input
   std::optional<std::string> passwordFile;  // hide, reveal
   std::optional<std::string> output;        // hide: new carrier; reveal: message file
+  bool sealed = false;                      // hide, capacity: the sealed format
 };
 
 struct ParseResult {

@@ -10,4 +10,8 @@ std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string&
   return std::make_unique<Magic>(path, password);
 }
 
+std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password, CarrierFormat format) {
+  return std::make_unique<Magic>(path, password, format);
+}
+
 }  // namespace lumenkeep

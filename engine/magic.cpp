@@ -8,33 +8,22 @@
 #include "engine/carrier_image.h"
 #include "engine/carrier_layout.h"
 #include "engine/file_replace.h"
+#include "engine/secret_buffer.h"
 
 namespace lumenkeep {
 namespace {
 
-// A byte buffer that is wiped before its memory is given back: plaintext and
-// ciphertext must not linger in freed heap blocks.
-class SecretBuffer {
- public:
-  explicit SecretBuffer(std::size_t size) : bytes_(size) {}
-  ~SecretBuffer() { SecureWipe(bytes_.data(), bytes_.size()); }
-  SecretBuffer(const SecretBuffer&) = delete;
-  SecretBuffer& operator=(const SecretBuffer&) = delete;
-  uint8_t* data() { return bytes_.data(); }
-  std::size_t size() const { return bytes_.size(); }
-  uint8_t& operator[](std::size_t i) { return bytes_[i]; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// How many leading samples the stream starting in `image` spans: its marker
-// and length field, and the ciphertext when the length fits the image.
-// `image` must hold the first 48 samples, or all when it has fewer.
+// How many leading samples reading the message in `image` needs: the
+// stream's marker and length field, and the ciphertext when the length fits
+// the image. Without the marker, every sample of an image large enough to be
+// a sealed carrier, whose message is spread over all of them. `image` must
+// hold the first 48 samples, or all when it has fewer.
 uint64_t StreamSamples(CarrierImage& image) {
   constexpr uint64_t kHeaderSamples = 8 * kHeaderBytes;
   const SampleView samples(image.Samples(), image.KeptSamples());
-  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) return kHeaderSamples;
+  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
+    return SealedCapacityForSamples(image.SampleCount()) < 0 ? kHeaderSamples : image.SampleCount();
+  }
   uint32_t length = 0;
   for (unsigned i = 0; i < 4; ++i) length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
   if (!MessageFits(length, CapacityForSamples(image.SampleCount()))) return kHeaderSamples;
@@ -43,7 +32,9 @@ uint64_t StreamSamples(CarrierImage& image) {
 
 }  // namespace
 
-Magic::Magic(const std::string& path, const std::string& password) : path_(path) {
+Magic::Magic(const std::string& path, const std::string& password, CarrierFormat format,
+             const SealedSettings& sealed)
+    : path_(path), password_(password), format_(format), sealed_(sealed) {
   TwofishSetup(&tables_);
   std::memset(&schedule_, 0, sizeof schedule_);
   uint8_t key[kSha256DigestSize];
@@ -55,6 +46,7 @@ Magic::Magic(const std::string& path, const std::string& password) : path_(path)
 Magic::~Magic() {
   SecureWipe(&schedule_, sizeof schedule_);
   SecureWipe(&message_[0], message_.size());
+  SecureWipe(&password_[0], password_.size());
 }
 
 std::string Magic::StatusText(StatusCode code) const { return StatusTextOf(code); }
@@ -76,6 +68,7 @@ int32_t Magic::Capacity() {
   const bool loaded = image.Inspect(path_);
   loadProblem_ = image.LoadProblem();
   if (!loaded) return StatusLoadFailed;
+  if (format_ == CarrierFormat::Sealed) return SealedCapacityForSamples(image.SampleCount());
   return CapacityForSamples(image.SampleCount());
 }
 
@@ -110,16 +103,40 @@ StatusCode Magic::EmbedInto(const std::string& message, const std::string& outpu
                             std::optional<ImageFormat> format) {
   CarrierImage image;
   if (!LoadImage(image)) return StatusLoadFailed;
-  if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
-
   // A carrier is written back in the format it came in, whatever its name:
   // anything else could silently lose the stream.
   const ImageFormat outputFormat = format.value_or(image.Format());
+  if (format_ == CarrierFormat::Sealed) return EmbedSealed(message, outputPath, image, outputFormat);
+
+  if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
   const uint64_t streamSamples = 8 * (kHeaderBytes + PaddedPlaintextSize(message.size()));
   if (streamSamples > image.SamplesKeptAs(outputFormat)) return StatusTooLong;
 
   WriteStream(message, image);
 
+  const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
+  return saved ? StatusOk : StatusSaveFailed;
+}
+
+namespace {
+
+// How many samples a reader of the saved carrier will see, when they are the
+// leading samples of `image`; 0 when saving rearranges them instead (a BMP
+// made from a grey image repeats it in three channels).
+uint64_t SamplesReadBack(const CarrierImage& image, ImageFormat format) {
+  if (format == ImageFormat::Bmp && image.Channels() < 3) return 0;
+  return image.SamplesKeptAs(format);
+}
+
+}  // namespace
+
+StatusCode Magic::EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
+                              ImageFormat outputFormat) {
+  // The message is spread over every sample the reader will see, so that
+  // count decides the positions and must be the reader's count exactly.
+  const uint64_t count = SamplesReadBack(image, outputFormat);
+  const StatusCode written = WriteSealed(image.Samples(), count, message, password_, sealed_);
+  if (written != StatusOk) return written;
   const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
   return saved ? StatusOk : StatusSaveFailed;
 }
@@ -144,7 +161,10 @@ StatusCode Magic::Extract() {
 
   const SampleView samples(image.Samples(), image.KeptSamples());
   if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
-    return StatusNoMarker;
+    // Sealed carriers never begin with the marker. Images too small to be
+    // one are answered at once, as before there was a second format.
+    if (SealedCapacityForSamples(image.SampleCount()) < 0) return StatusNoMarker;
+    return ReadSealed(image.Samples(), image.SampleCount(), password_, sealed_.profile, &message_);
   }
   uint32_t length = 0;
   for (unsigned i = 0; i < 4; ++i) {

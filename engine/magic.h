@@ -8,6 +8,7 @@
 #include "crypto/twofish.h"
 #include "engine/image_format.h"
 #include "engine/impexp.h"
+#include "engine/sealed_layout.h"
 
 namespace lumenkeep {
 
@@ -15,7 +16,10 @@ class CarrierImage;
 
 class Magic : public ImpExp {
  public:
-  Magic(const std::string& path, const std::string& password);
+  // `sealed` replaces the sealed format's cost and random source only in
+  // tests; carriers made with other settings do not open with the real ones.
+  Magic(const std::string& path, const std::string& password, CarrierFormat format = CarrierFormat::Default,
+        const SealedSettings& sealed = SealedSettings());
   ~Magic() override;
   Magic(const Magic&) = delete;
   Magic& operator=(const Magic&) = delete;
@@ -29,7 +33,9 @@ class Magic : public ImpExp {
 
   // Like Embed, but writes the carrier to `outputPath` in `format` and leaves
   // the image file itself alone. Refuses with -3 when the output format cannot
-  // keep every sample the message occupies (a BMP drops a PNG's alpha).
+  // keep every sample the message occupies (a BMP drops a PNG's alpha), or,
+  // sealed, the samples it spreads over (a BMP repeats a grey image's samples
+  // in three channels).
   StatusCode EmbedInto(const std::string& message, const std::string& outputPath,
                        std::optional<ImageFormat> format);
 
@@ -39,8 +45,14 @@ class Magic : public ImpExp {
   // Loads the engine's image (its first `keep` samples, or all), remembering
   // why when it fails.
   bool LoadImage(CarrierImage& image, uint64_t keep = UINT64_MAX);
+  StatusCode EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
+                         ImageFormat outputFormat);
 
   std::string path_;
+  // Kept for the sealed format, whose key depends on the carrier's salt.
+  std::string password_;
+  CarrierFormat format_;
+  SealedSettings sealed_;
   TwofishTables tables_;
   TwofishSchedule schedule_;
   std::string message_;

@@ -10,6 +10,8 @@ std::string StatusTextOf(StatusCode code) {
     case StatusTooLong: return "Message exceeds file limit";
     case StatusBadPassword: return "Decryption failed. Invalid password";
     case StatusSaveFailed: return "Failed to save image";
+    case StatusNoMessageOrWrongPassword: return "No hidden message, or wrong password";
+    case StatusOutOfMemory: return "Not enough memory (sealed carriers need 256 MiB)";
     default: return "";
   }
 }

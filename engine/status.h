@@ -14,6 +14,12 @@ constexpr StatusCode StatusNoMarker = -2;
 constexpr StatusCode StatusTooLong = -3;
 constexpr StatusCode StatusBadPassword = -4;
 constexpr StatusCode StatusSaveFailed = -5;
+// A carrier without the default format's marker did not open as sealed:
+// there is no message, or the password is wrong; by design nobody can tell
+// which.
+constexpr StatusCode StatusNoMessageOrWrongPassword = -6;
+// The sealed format's key derivation could not get its memory.
+constexpr StatusCode StatusOutOfMemory = -7;
 
 // The fixed text of a status code; any code without one gives "".
 std::string StatusTextOf(StatusCode code);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/impexp.h"
+#include "engine/magic.h"
 
 #ifndef FUZZ_EXTENSION
 #define FUZZ_EXTENSION ""
@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   // One engine for the whole run: its key never changes, and every operation
-  // loads the file anew anyway.
-  static const std::unique_ptr<lumenkeep::ImpExp> engine = lumenkeep::CreateEngine(path, "fuzz");
+  // loads the file anew anyway. Images without the marker are tried as
+  // sealed; a cheap key derivation keeps that from dominating each run.
+  static const std::unique_ptr<lumenkeep::ImpExp> engine = std::make_unique<lumenkeep::Magic>(
+      path, "fuzz", lumenkeep::CarrierFormat::Default,
+      lumenkeep::SealedSettings{{1, {1, 8192}}, lumenkeep::RandomBytes});
   const int32_t capacity = engine->Capacity();
   const lumenkeep::StatusCode status = engine->Extract();
   if (capacity == lumenkeep::StatusLoadFailed && status != lumenkeep::StatusLoadFailed) std::abort();

@@ -2,7 +2,7 @@
 // kind, one holding a message, and broken variants of them.
 //
 //   make_seed_corpus OUTPUT_FOLDER
-// creates OUTPUT_FOLDER/load and OUTPUT_FOLDER/roundtrip.
+// creates OUTPUT_FOLDER/load, OUTPUT_FOLDER/roundtrip and OUTPUT_FOLDER/sealed.
 
 #include <sys/stat.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/impexp.h"
+#include "engine/magic.h"
+#include "engine/sealed_layout.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string out = argv[1];
-  const std::string load = out + "/load", roundtrip = out + "/roundtrip";
+  const std::string load = out + "/load", roundtrip = out + "/roundtrip", sealed = out + "/sealed";
   mkdir(out.c_str(), 0755);
   mkdir(load.c_str(), 0755);
   mkdir(roundtrip.c_str(), 0755);
+  mkdir(sealed.c_str(), 0755);
+  // The sealed fuzz target's cost; carriers made for it use the same.
+  const lumenkeep::SealedSettings cheap{{1, {1, 8192}}, lumenkeep::RandomBytes};
 
   TempDir scratch;
   const struct {
@@ -148,6 +153,32 @@ int main(int argc, char** argv) {
     WritePng(path, 20, 20, PngKind::Rgb, 8, PhotoLike());
     lumenkeep::CreateEngine(path, "fuzz")->Embed("a hidden note");
     Variants(load, "carrier.png", ReadFileBytes(path));
+    // And a sealed one, which the loading targets' engines try as well.
+    const std::string sealedPath = scratch.File("sealed.png");
+    WritePng(sealedPath, 20, 20, PngKind::Rgb, 8, PhotoLike());
+    lumenkeep::Magic(sealedPath, "fuzz", lumenkeep::CarrierFormat::Sealed, cheap).Embed("sealed note");
+    Variants(load, "sealed.png", ReadFileBytes(sealedPath));
+  }
+  {
+    // Sealed reader: samples of sealed carriers (first byte even), opening
+    // under the target's password, and seal-and-tamper inputs (odd).
+    for (size_t count : {640, 1000, 5000}) {
+      std::vector<uint8_t> samples(count);
+      for (size_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>(PhotoLike()(static_cast<int>(i), 0, 0));
+      lumenkeep::WriteSealed(samples.data(), count, count > 640 ? "sealed note" : "", "fuzz", cheap);
+      samples.insert(samples.begin(), 0);
+      WriteFileBytes(sealed + "/read" + std::to_string(count), samples);
+    }
+    WriteFileBytes(sealed + "/read-noise", std::vector<uint8_t>(3000, 0x55));
+    const std::vector<std::vector<uint8_t>> inputs = {
+        {1, 0, 0, 7, 0, 0},
+        {1, 0x90, 1, 3, 2, 'p', 'w', 0, 'h', 'e', 'l', 'l', 'o'},
+        {1, 0x10, 0, 9, 0, 2, 5, 0, 0x40, 0, 's', 'e', 'c', 'r', 'e', 't'},
+        {1, 0xFF, 0xFF, 1, 1, 'x', 4, 1, 0, 200, 0, 7, 1, 7, 1, 'a', 'b'},
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      WriteFileBytes(sealed + "/tamper" + std::to_string(i), inputs[i]);
+    }
   }
 
   const std::vector<std::vector<uint8_t>> inputs = {

@@ -6,7 +6,10 @@
 
 #include <fstream>
 
+#include "engine/carrier_image.h"
+#include "engine/carrier_layout.h"
 #include "engine/impexp.h"
+#include "engine/sealed_layout.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/child_process.h"
@@ -81,6 +84,8 @@ TEST_F(CliTool, OutputWritesANewCarrierInTheFormatItsExtensionNames) {
 TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
   const std::string fresh = dir_.File("fresh.png");
   testing::WritePng(fresh, 40, 40, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
+  const std::string small = dir_.File("small.png");  // too small for a sealed carrier
+  testing::WritePng(small, 10, 10, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
   ASSERT_EQ(Cli({"hide", image_}, "secret", {"LUMENKEEP_PASSWORD=right"}).exitCode, 0);
   const int32_t capacity = CreateEngine(image_, "")->Capacity();
 
@@ -93,7 +98,8 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
   } cases[] = {
       {"load failed", {"reveal", dir_.File("missing.png")}, "", 3,
        "Failed to load image\n" + dir_.File("missing.png") + ": no such file"},
-      {"no marker", {"reveal", fresh}, "", 4, "No marker found. Are you sure there's a hidden message?"},
+      {"no marker", {"reveal", small}, "", 4, "No marker found. Are you sure there's a hidden message?"},
+      {"no marker, not sealed", {"reveal", fresh}, "", 8, "No hidden message, or wrong password"},
       {"too long", {"hide", image_}, std::string(static_cast<std::size_t>(capacity) + 1, 'x'), 5,
        "Message exceeds file limit"},
       {"wrong password", {"reveal", image_, "--password-file", passwordFile_}, "", 6,
@@ -186,7 +192,8 @@ TEST_F(CliTool, HelpDescribesCommandsPasswordAndExitCodes) {
   const CommandResult r = Cli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* needle : {"capacity", "hide", "reveal", "--message-file", "--password-file", "--output",
-                             "LUMENKEEP_PASSWORD", "7  the image could not be saved"}) {
+                             "--sealed", "LUMENKEEP_PASSWORD", "7  the image could not be saved",
+                             "8  no hidden message, or wrong password", "9  not enough memory"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
 }
@@ -198,6 +205,63 @@ TEST_F(CliTool, VersionIsOneLineOnStandardOutput) {
   EXPECT_EQ(r.err, "");
   // Only on its own: beside a command it is a wrong option like any other.
   EXPECT_EQ(Cli({"capacity", image_, "--version"}).exitCode, 1);
+}
+
+// Samples of an image file as the engine loads them.
+std::vector<uint8_t> Samples(const std::string& path) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+TEST_F(CliTool, HideWithoutSealedWritesTheDefaultFormatUnchanged) {
+  // The engine's default format is pinned in its own tests; the tool must
+  // write exactly that.
+  const std::string copy = dir_.File("copy.png");
+  testing::WriteFileBytes(copy, ReadFileBytes(image_));
+  ASSERT_EQ(Cli({"hide", image_}, "same words", {"LUMENKEEP_PASSWORD=pw"}).exitCode, 0);
+  ASSERT_EQ(CreateEngine(copy, "pw")->Embed("same words"), StatusOk);
+  EXPECT_EQ(Samples(image_), Samples(copy));
+}
+
+TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
+  // Real cost: each of the three runs derives a key for about a second.
+  const std::string message("sealed \x00 bytes\n", 15);
+  const CommandResult hide = Cli({"hide", image_, "--sealed", "--password-file", passwordFile_}, message);
+  ASSERT_EQ(hide.exitCode, 0) << hide.err;
+  EXPECT_TRUE(hide.out.empty());
+  auto samples = Samples(image_);
+  ASSERT_GE(samples.size(), 16u);
+  const SampleView view(samples.data(), samples.size());
+  EXPECT_FALSE(view.ReadHiddenByte(0) == 0xDE && view.ReadHiddenByte(1) == 0xAD)
+      << "a sealed carrier must not begin with the default format's marker";
+
+  const CommandResult reveal = Cli({"reveal", image_, "--password-file", passwordFile_});
+  EXPECT_EQ(reveal.exitCode, 0) << reveal.err;
+  EXPECT_EQ(reveal.out, message);
+
+  const CommandResult wrong = Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=correct horsE"});
+  EXPECT_EQ(wrong.exitCode, 8);
+  EXPECT_EQ(wrong.err, "No hidden message, or wrong password\n");
+  EXPECT_TRUE(wrong.out.empty());
+}
+
+TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
+  const CommandResult r = Cli({"capacity", image_, "--sealed"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::to_string((40 * 40 * 3 - 128) / 8 - 64) + "\n");
+  EXPECT_EQ(r.out, std::to_string(SealedCapacityForSamples(40 * 40 * 3)) + "\n");
+
+  const std::string tiny = dir_.File("tiny.png");
+  testing::WritePng(tiny, 12, 12, PngKind::Rgb, 8, PhotoLike());  // 432 samples
+  const CommandResult small = Cli({"capacity", tiny, "--sealed"});
+  EXPECT_EQ(small.exitCode, 0);
+  EXPECT_EQ(small.out, "-2\n");
+  EXPECT_EQ(Cli({"capacity", tiny}).out, "46\n");  // the default format still fits a message there
+
+  const std::string message(static_cast<std::size_t>(SealedCapacityForSamples(40 * 40 * 3)) + 1, 'x');
+  const CommandResult tooLong = Cli({"hide", image_, "--sealed"}, message, {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(tooLong.exitCode, 5);
 }
 
 TEST_F(CliTool, PasswordIsNeverPrinted) {

@@ -27,6 +27,14 @@ TEST(ParseArguments, AcceptsEachCommandWithItsOptions) {
   ASSERT_TRUE(version.options) << version.error;
   EXPECT_EQ(version.options->command, Command::Version);
 
+  EXPECT_FALSE(hide.options->sealed);
+  auto sealedHide = ParseArguments({"hide", "--sealed", "a.png"});
+  ASSERT_TRUE(sealedHide.options) << sealedHide.error;
+  EXPECT_TRUE(sealedHide.options->sealed);
+  auto sealedCapacity = ParseArguments({"capacity", "a.png", "--sealed"});
+  ASSERT_TRUE(sealedCapacity.options) << sealedCapacity.error;
+  EXPECT_TRUE(sealedCapacity.options->sealed);
+
   auto help = ParseArguments({"hide", "--help"});
   ASSERT_TRUE(help.options);
   EXPECT_EQ(help.options->command, Command::Help);
@@ -45,6 +53,8 @@ TEST(ParseArguments, RefusesWrongUsageWithAReason) {
       {"capacity", "a.png", "--password-file", "p"},
       {"--version", "a.png"},
       {"reveal", "a.png", "--version"},
+      {"reveal", "a.png", "--sealed"},  // reveal recognises the format itself
+      {"hide", "a.png", "--sealed", "--sealed"},
   };
   for (const auto& args : wrong) {
     const ParseResult r = ParseArguments(args);

@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/carrier_layout.h"
 #include "engine/impexp.h"
+#include "engine/magic.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 
@@ -147,13 +149,15 @@ TEST(Allocation, HidingAllocatesTheSamplesOnceReadingOnlyTheStreamAndTheCapacity
   constexpr std::size_t kSamples = std::size_t{600} * 400 * 3;
   testing::WritePng(path, 600, 400, testing::PngKind::Rgb, 8,
                     [](int x, int y, int c) { return static_cast<uint16_t>((x / 3 + y / 2 + 40 * c) & 0xFF); });
-  auto engine = CreateEngine(path, "pw");
+  // A cheap sealed cost: a picture without the marker is tried as sealed.
+  const SealedSettings cheapSealed{{1, {1, 8192}}, RandomBytes};
+  auto engine = std::make_unique<Magic>(path, "pw", CarrierFormat::Default, cheapSealed);
   largestRequest = 0;
   EXPECT_EQ(engine->Capacity(), CapacityForSamples(kSamples));
   EXPECT_LT(largestRequest.load(), kSamples / 8) << "the capacity keeps no samples";
   largestRequest = 0;
-  EXPECT_EQ(engine->Extract(), StatusNoMarker);
-  EXPECT_LT(largestRequest.load(), kSamples / 8) << "no stream: only its header is kept";
+  EXPECT_EQ(engine->Extract(), StatusNoMessageOrWrongPassword);
+  EXPECT_EQ(largestRequest.load(), kSamples) << "no marker: every sample, for the sealed reader, once";
 
   const std::string message(20000, 'm');  // a stream of 160 224 samples
   largestRequest = 0;
@@ -221,9 +225,11 @@ TEST(Allocation, APictureTooLargeForTheMemoryAtHandSaysSo) {
     auto engine = CreateEngine(path, "pw");
     if (engine->Embed("m") != StatusLoadFailed) return 1;
     if (engine->LoadProblem() != "not enough memory") return 2;
-    // Neither the capacity nor reading a message needs the samples.
+    // The capacity needs no samples. Reading needs them all, as a picture
+    // without the marker may hold a sealed message spread over all of it.
     if (engine->Capacity() != CapacityForSamples(uint64_t{16384} * 16384)) return 3;
-    if (engine->Extract() != StatusNoMarker) return 4;
+    if (engine->Extract() != StatusLoadFailed) return 4;
+    if (engine->LoadProblem() != "not enough memory") return 5;
     return 0;
   });
   EXPECT_EQ(result, 0);

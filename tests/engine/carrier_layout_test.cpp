@@ -104,9 +104,11 @@ TEST(StatusText, GivesTheFixedTexts) {
       {-3, "Message exceeds file limit"},
       {-4, "Decryption failed. Invalid password"},
       {-5, "Failed to save image"},
+      {-6, "No hidden message, or wrong password"},
+      {-7, "Not enough memory (sealed carriers need 256 MiB)"},
       {0, ""},
       {2, ""},
-      {-6, ""},
+      {-8, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusTextOf(c.code), c.text) << c.code;
 }

@@ -186,10 +186,14 @@ TEST_F(EngineTest, MissingFileGivesLoadFailedEverywhereAndCreatesNothing) {
   EXPECT_TRUE(dir_.Entries().empty());
 }
 
-TEST_F(EngineTest, ImageWithoutMessageHasNoMarker) {
+TEST_F(EngineTest, ImageWithoutMessageHasNoMarkerAndDoesNotOpenAsSealed) {
+  // Without the marker an image might still be a sealed carrier; with the
+  // real key derivation (about a second) it is found to be none.
   const std::string path = dir_.File("even.png");
   testing::WritePng(path, 30, 30, PngKind::Rgb, 8, [](int x, int y, int c) { return uint16_t((x + y + c) * 2 % 256); });
-  EXPECT_EQ(CreateEngine(path, "pw")->Extract(), StatusNoMarker);
+  auto engine = CreateEngine(path, "pw");
+  EXPECT_EQ(engine->Extract(), StatusNoMessageOrWrongPassword);
+  EXPECT_TRUE(engine->Message().empty());
 }
 
 // Grey image whose low bits spell the given hidden bytes, then zeros.

@@ -161,8 +161,15 @@ TEST_F(FrameTest, WrongPasswordLeavesTheMessageAlone) {
   EXPECT_EQ(parts_->message->GetValue(), "my draft");
 }
 
-TEST_F(FrameTest, ImageWithoutMessageShowsNoMarker) {
+TEST_F(FrameTest, ImageWithoutMessageIsTriedAsSealedAndFoundEmpty) {
   const std::string path = MakeImage();
+  Open(path);
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"),
+                ExpectError("No hidden message, or wrong password", path));
+}
+
+TEST_F(FrameTest, ImageTooSmallToBeSealedShowsNoMarker) {
+  const std::string path = MakeImage("small.png", 12, 12);
   Open(path);
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"),
                 ExpectError("No marker found. Are you sure there's a hidden message?", path));

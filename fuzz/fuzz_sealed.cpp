@@ -1,0 +1,112 @@
+// Fuzz target: the sealed reader, on two kinds of input (first byte even or
+// odd).
+//
+// Even: the rest is an image's samples, read as a sealed carrier. Reading must
+// return a status, never crash, and never open anything it was not given.
+//
+// Odd: a cover, a password and a message from the input are sealed, then bit 0
+// of input-chosen samples is flipped. With no net change the message must come
+// back whole; a changed salt must refuse; any other change must either refuse
+// and show nothing, or give the message exactly -- never a different one.
+//
+// The key derivation is the real algorithm at its smallest cost, so a run
+// takes well under a millisecond.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/sealed_layout.h"
+
+namespace {
+
+using lumenkeep::SealedProfile;
+using lumenkeep::StatusCode;
+
+constexpr SealedProfile kCheap{1, {1, 8192}};
+
+class InputReader {
+ public:
+  InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string Bytes(size_t n) {
+    std::string s;
+    while (n-- > 0 && at_ < size_) s += static_cast<char>(data_[at_++]);
+    return s;
+  }
+  std::string Rest() { return Bytes(size_ - at_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+void ReadOnly(const uint8_t* samples, size_t count) {
+  std::string message = "untouched";
+  const StatusCode status = lumenkeep::ReadSealed(samples, count, "fuzz", kCheap, &message);
+  if (status == lumenkeep::StatusOk) {
+    if (message.size() > static_cast<size_t>(lumenkeep::SealedCapacityForSamples(count))) std::abort();
+    return;
+  }
+  if (status != lumenkeep::StatusNoMessageOrWrongPassword || message != "untouched") std::abort();
+}
+
+void SealAndTamper(InputReader& in) {
+  const size_t count = 600 + (size_t{in.Byte()} | size_t{in.Byte()} << 8) % 6000;
+  const uint8_t seed = in.Byte();
+  const std::string password = in.Bytes(in.Byte() % 24);
+  std::vector<size_t> flips(in.Byte() % 5);
+  for (size_t& f : flips) f = (size_t{in.Byte()} | size_t{in.Byte()} << 8) % count;
+  std::string message = in.Rest();
+
+  std::vector<uint8_t> cover(count);
+  for (size_t i = 0; i < count; ++i) cover[i] = static_cast<uint8_t>((i * 7 + seed) * 2654435761u >> 11);
+  const int32_t capacity = lumenkeep::SealedCapacityForSamples(count);
+  if (capacity < 0) message.clear();
+  if (capacity >= 0 && message.size() > static_cast<size_t>(capacity)) message.resize(static_cast<size_t>(capacity));
+
+  std::vector<uint8_t> samples = cover;
+  const lumenkeep::SealedSettings settings{kCheap, lumenkeep::RandomBytes};
+  const StatusCode written = lumenkeep::WriteSealed(samples.data(), count, message, password, settings);
+  if (capacity < 0) {
+    if (written != lumenkeep::StatusTooLong || samples != cover) std::abort();
+    return;
+  }
+  if (written != lumenkeep::StatusOk) std::abort();
+  for (size_t i = 0; i < count; ++i) {
+    if (std::abs(samples[i] - cover[i]) > 1) std::abort();
+  }
+
+  std::vector<uint8_t> changed = samples;
+  for (size_t f : flips) changed[f] ^= 1;
+  bool anyChange = false, saltChanged = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (changed[i] != samples[i]) {
+      anyChange = true;
+      saltChanged = saltChanged || i < lumenkeep::kSealedHeaderSamples;
+    }
+  }
+  std::string read = "untouched";
+  const StatusCode status = lumenkeep::ReadSealed(changed.data(), count, password, kCheap, &read);
+  if (!anyChange && (status != lumenkeep::StatusOk || read != message)) std::abort();
+  if (saltChanged && status != lumenkeep::StatusNoMessageOrWrongPassword) std::abort();
+  if (status == lumenkeep::StatusOk && read != message) std::abort();
+  if (status != lumenkeep::StatusOk && (status != lumenkeep::StatusNoMessageOrWrongPassword || read != "untouched")) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InputReader in(data, size);
+  if (size == 0 || data[0] % 2 == 0) {
+    ReadOnly(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+  } else {
+    in.Byte();
+    SealAndTamper(in);
+  }
+  return 0;
+}

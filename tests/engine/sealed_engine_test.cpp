@@ -1,0 +1,303 @@
+// Sealed carriers through the engine and real files: every carrier kind,
+// reading that needs no choice, tampering, and the default format left
+// exactly as it was.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/carrier_image.h"
+#include "engine/carrier_layout.h"
+#include "engine/file_replace.h"
+#include "engine/magic.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+using testing::PhotoLike;
+using testing::PngKind;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+// The real format with a key derivation that takes well under a millisecond.
+SealedSettings Cheap() { return SealedSettings{{1, {1, 8192}}, RandomBytes}; }
+// A derivation that always fails: an engine given it shows whether it tried.
+SealedSettings Refusing() { return SealedSettings{{1, {0, 8192}}, RandomBytes}; }
+
+Magic Sealed(const std::string& path, const std::string& password, const SealedSettings& settings = Cheap()) {
+  return Magic(path, password, CarrierFormat::Sealed, settings);
+}
+Magic Reader(const std::string& path, const std::string& password, const SealedSettings& settings = Cheap()) {
+  return Magic(path, password, CarrierFormat::Default, settings);
+}
+
+std::vector<uint8_t> LoadSamples(const std::string& path, ImageFormat* format = nullptr) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  if (format) *format = image.Format();
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+// Rewrites the image with `change` applied to its samples, as an editor would.
+void EditSamples(const std::string& path, const std::function<void(uint8_t*, uint64_t)>& change) {
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(path));
+  change(image.Samples(), image.SampleCount());
+  ASSERT_TRUE(ReplaceFile(path, [&](std::FILE* f) { return image.WriteTo(f, image.Format()); }));
+}
+
+std::string Text(std::size_t n) {
+  std::string m;
+  for (std::size_t i = 0; i < n; ++i) m += static_cast<char>('a' + (i * 5) % 26);
+  return m;
+}
+
+struct Kind {
+  const char* name;
+  const char* file;
+  ImageFormat format;
+  std::function<void(const std::string&)> make;
+};
+
+std::vector<Kind> Kinds() {
+  auto png = [](PngKind kind, int depth) {
+    return [kind, depth](const std::string& p) { testing::WritePng(p, 64, 48, kind, depth, PhotoLike(3)); };
+  };
+  auto bmp = [](int bits) { return [bits](const std::string& p) { testing::WriteBmp(p, 64, 48, bits, PhotoLike(3)); }; };
+  return {
+      {"RgbPng", "c.png", ImageFormat::Png, png(PngKind::Rgb, 8)},
+      {"GreyPng", "c.png", ImageFormat::Png, png(PngKind::Grey, 8)},
+      {"GreyAlphaPng", "c.png", ImageFormat::Png, png(PngKind::GreyAlpha, 8)},
+      {"RgbaPng", "c.png", ImageFormat::Png, png(PngKind::Rgba, 8)},
+      {"Rgb16BitPng", "c.png", ImageFormat::Png, png(PngKind::Rgb, 16)},
+      {"PalettePng", "c.png", ImageFormat::Png, png(PngKind::Palette, 8)},
+      {"Bmp24", "c.bmp", ImageFormat::Bmp, bmp(24)},
+      {"Bmp32", "c.bmp", ImageFormat::Bmp, bmp(32)},
+      {"PaletteBmp", "c.bmp", ImageFormat::Bmp,
+       [](const std::string& p) { testing::WritePaletteBmp(p, 64, 48, PhotoLike(3)); }},
+  };
+}
+
+class SealedEveryKind : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File(GetParam().file);
+    GetParam().make(path_);
+  }
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_P(SealedEveryKind, ChangesSamplesByOneStepAtMostAndKeepsTheFormat) {
+  const auto cover = LoadSamples(path_);
+  ASSERT_EQ(Sealed(path_, "pw").Embed(Text(200)), StatusOk);
+  ImageFormat format;
+  const auto after = LoadSamples(path_, &format);
+  EXPECT_EQ(format, GetParam().format);
+  ASSERT_EQ(after.size(), cover.size());
+  int changed = 0;
+  for (std::size_t s = 0; s < cover.size(); ++s) {
+    ASSERT_LE(std::abs(after[s] - cover[s]), 1) << "sample " << s;
+    changed += after[s] != cover[s];
+  }
+  EXPECT_GT(changed, 1000);  // about half of (208 + 64) * 8 + 128 bits
+  Magic reader = Reader(path_, "pw");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), Text(200));
+}
+
+TEST_P(SealedEveryKind, RoundTripsEveryEdgeLengthAndRefusesOneMore) {
+  const int32_t capacity = Sealed(path_, "").Capacity();
+  ASSERT_EQ(capacity, SealedCapacityForSamples(LoadSamples(path_).size()));
+  ASSERT_GT(capacity, 100);
+  for (int32_t length : {0, 1, 100, capacity}) {
+    const std::string message = Text(static_cast<std::size_t>(length));
+    ASSERT_EQ(Sealed(path_, "pass phrase").Embed(message), StatusOk) << length;
+    Magic reader = Reader(path_, "pass phrase");
+    ASSERT_EQ(reader.Extract(), StatusOk) << length;
+    EXPECT_EQ(reader.Message(), message);
+    Magic wrong = Reader(path_, "pass phrasE");
+    EXPECT_EQ(wrong.Extract(), StatusNoMessageOrWrongPassword) << length;
+    EXPECT_TRUE(wrong.Message().empty());
+  }
+  const auto before = ReadFileBytes(path_);
+  EXPECT_EQ(Sealed(path_, "pw").Embed(Text(static_cast<std::size_t>(capacity) + 1)), StatusTooLong);
+  EXPECT_EQ(ReadFileBytes(path_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, SealedEveryKind, ::testing::ValuesIn(Kinds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// -------------------------------------------------------------------------
+
+class SealedEngine : public ::testing::Test {
+ protected:
+  std::string MakePng(const std::string& name, int w = 40, int h = 40, PngKind kind = PngKind::Rgb) {
+    const std::string p = dir_.File(name);
+    testing::WritePng(p, w, h, kind, 8, PhotoLike(9));
+    return p;
+  }
+  TempDir dir_;
+};
+
+TEST_F(SealedEngine, DefaultFormatCarriersReadExactlyAsBeforeWithoutAKeyDerivation) {
+  // An engine whose sealed derivation always fails reports -7 if it ever
+  // tries one; for carriers of the default format it must not.
+  const std::string path = MakePng("c.png");
+  ASSERT_EQ(Magic(path, "right").Embed("plain old"), StatusOk);
+  Magic right = Reader(path, "right", Refusing());
+  ASSERT_EQ(right.Extract(), StatusOk);
+  EXPECT_EQ(right.Message(), "plain old");
+  EXPECT_EQ(Reader(path, "wrong", Refusing()).Extract(), StatusBadPassword);
+  Magic sealedEngine = Sealed(path, "right", Refusing());
+  ASSERT_EQ(sealedEngine.Extract(), StatusOk);
+  EXPECT_EQ(sealedEngine.Message(), "plain old");
+}
+
+TEST_F(SealedEngine, ImageWithoutAMessage) {
+  const std::string path = MakePng("c.png");
+  Magic reader = Reader(path, "pw");
+  EXPECT_EQ(reader.Extract(), StatusNoMessageOrWrongPassword);
+  EXPECT_TRUE(reader.Message().empty());
+  // Too small to be sealed: answered at once, as before.
+  const std::string tiny = MakePng("tiny.png", 20, 10, PngKind::Grey);  // 200 samples
+  EXPECT_EQ(Reader(tiny, "pw", Refusing()).Extract(), StatusNoMarker);
+  EXPECT_EQ(Sealed(tiny, "").Capacity(), -2);
+  EXPECT_EQ(Sealed(tiny, "pw").Embed(""), StatusTooLong);
+}
+
+TEST_F(SealedEngine, ChangedCarrierNeverShowsAMessage) {
+  const std::string path = MakePng("c.png");
+  ASSERT_EQ(Sealed(path, "pw").Embed("do not alter"), StatusOk);
+  const auto carrier = ReadFileBytes(path);
+  const auto samples = LoadSamples(path);
+  // A header sample, and a spread of others: each edit that flips bit 0 of a
+  // carrying sample must make the carrier refuse; edits elsewhere must not
+  // matter. Together they have to refuse at least once per header sample.
+  int refused = 0;
+  for (uint64_t s : {0ul, 5ul, 127ul, 128ul, 1000ul, 2000ul, 3000ul, 4000ul, samples.size() - 1}) {
+    testing::WriteFileBytes(path, carrier);
+    EditSamples(path, [s](uint8_t* data, uint64_t) { data[s] ^= 1; });
+    Magic reader = Reader(path, "pw");
+    const StatusCode status = reader.Extract();
+    if (status == StatusOk) {
+      EXPECT_EQ(reader.Message(), "do not alter") << "sample " << s;
+    } else {
+      EXPECT_EQ(status, StatusNoMessageOrWrongPassword) << "sample " << s;
+      EXPECT_TRUE(reader.Message().empty()) << "sample " << s;
+      ++refused;
+    }
+  }
+  EXPECT_GE(refused, 3);
+  // A change that keeps every bit 0 (a brightness step of 2) is not tampering
+  // with the message; shifting the whole picture is.
+  testing::WriteFileBytes(path, carrier);
+  EditSamples(path, [](uint8_t* data, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(data[i] < 254 ? data[i] + 2 : data[i]);
+  });
+  Magic brighter = Reader(path, "pw");
+  EXPECT_EQ(brighter.Extract(), StatusOk);
+  testing::WriteFileBytes(path, carrier);
+  EditSamples(path, [](uint8_t* data, uint64_t n) {
+    for (uint64_t i = n - 1; i > 0; --i) data[i] = data[i - 1];
+  });
+  EXPECT_EQ(Reader(path, "pw").Extract(), StatusNoMessageOrWrongPassword);
+}
+
+TEST_F(SealedEngine, EitherFormatOverwritesTheOther) {
+  const std::string path = MakePng("c.png");
+  ASSERT_EQ(Magic(path, "pw").Embed("default first"), StatusOk);
+  ASSERT_EQ(Sealed(path, "pw").Embed("then sealed"), StatusOk);
+  Magic reader = Reader(path, "pw");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), "then sealed");
+  ASSERT_EQ(Magic(path, "pw").Embed("default again"), StatusOk);
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), "default again");
+}
+
+TEST_F(SealedEngine, NewCarrierInAnotherFormatKeepsWhatTheReaderWillSee) {
+  // RGBA to BMP drops alpha: the message is spread over the three colour
+  // channels only, which is exactly what the BMP's reader sees.
+  const std::string rgba = MakePng("rgba.png", 40, 40, PngKind::Rgba);
+  const std::string fromRgba = dir_.File("from-rgba.bmp");
+  ASSERT_EQ(Sealed(rgba, "pw").EmbedInto("to bmp", fromRgba, ImageFormat::Bmp), StatusOk);
+  Magic reader = Reader(fromRgba, "pw");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), "to bmp");
+
+  // A grey image becomes three equal channels in a BMP: the layout would not
+  // survive, so nothing is written.
+  const std::string grey = MakePng("grey.png", 40, 40, PngKind::Grey);
+  const std::string fromGrey = dir_.File("from-grey.bmp");
+  EXPECT_EQ(Sealed(grey, "pw").EmbedInto("to bmp", fromGrey, ImageFormat::Bmp), StatusTooLong);
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"from-rgba.bmp", "grey.png", "rgba.png"}));
+}
+
+TEST_F(SealedEngine, KeyDerivationFailureIsReportedAndWritesNothing) {
+  const std::string path = MakePng("c.png");
+  const auto before = ReadFileBytes(path);
+  EXPECT_EQ(Sealed(path, "pw", Refusing()).Embed("m"), StatusOutOfMemory);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(Reader(path, "pw", Refusing()).Extract(), StatusOutOfMemory);
+  EXPECT_EQ(Reader(path, "pw").StatusText(StatusOutOfMemory), "Not enough memory (sealed carriers need 256 MiB)");
+}
+
+TEST_F(SealedEngine, MissingFileIsALoadFailureInEveryOperation) {
+  Magic engine = Sealed(dir_.File("missing.png"), "pw");
+  EXPECT_EQ(engine.Capacity(), StatusLoadFailed);
+  EXPECT_EQ(engine.Embed("m"), StatusLoadFailed);
+  EXPECT_EQ(engine.Extract(), StatusLoadFailed);
+  EXPECT_TRUE(dir_.Entries().empty());
+}
+
+TEST_F(SealedEngine, EnginesWorkSideBySideOnWorkerThreads) {
+  constexpr int kThreads = 4;
+  std::vector<std::string> paths, read(kThreads);
+  std::vector<StatusCode> embedded(kThreads), extracted(kThreads);
+  for (int t = 0; t < kThreads; ++t) paths.push_back(MakePng("c" + std::to_string(t) + ".png"));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string password = "pw" + std::to_string(t);
+      const SealedSettings settings{{1, {2, 1 << 20}}, RandomBytes};
+      embedded[t] = Sealed(paths[t], password, settings).Embed("thread " + std::to_string(t));
+      Magic reader = Reader(paths[t], password, settings);
+      extracted[t] = reader.Extract();
+      read[t] = reader.Message();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(embedded[t], StatusOk);
+    EXPECT_EQ(extracted[t], StatusOk);
+    EXPECT_EQ(read[t], "thread " + std::to_string(t));
+  }
+}
+
+TEST_F(SealedEngine, TheRealProfileThroughTheFactory) {
+  // The one engine test with the real cost: about a second each way.
+  const std::string path = MakePng("c.png");
+  EXPECT_EQ(CreateEngine(path, "", CarrierFormat::Sealed)->Capacity(), SealedCapacityForSamples(40 * 40 * 3));
+  EXPECT_EQ(CreateEngine(path, "", CarrierFormat::Default)->Capacity(), CapacityForSamples(40 * 40 * 3));
+  ASSERT_EQ(CreateEngine(path, "real cost", CarrierFormat::Sealed)->Embed("slow to guess"), StatusOk);
+  auto reader = CreateEngine(path, "real cost");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "slow to guess");
+  // The cheap profile is another profile: its reader does not open this.
+  EXPECT_EQ(Reader(path, "real cost").Extract(), StatusNoMessageOrWrongPassword);
+}
+
+TEST(SealedProfile, IsPartOfTheFileFormat) {
+  // Carriers made by this build open only under exactly these numbers.
+  EXPECT_EQ(kSealedProfile.version, 1);
+  EXPECT_EQ(kSealedProfile.cost.passes, 3u);
+  EXPECT_EQ(kSealedProfile.cost.memoryBytes, 268435456u);
+}
+
+}  // namespace
+}  // namespace lumenkeep

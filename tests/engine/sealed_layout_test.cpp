@@ -1,0 +1,375 @@
+// The sealed format on plain sample arrays, with a cheap key derivation.
+
+#include "engine/sealed_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/sha256.h"
+#include "engine/carrier_layout.h"
+#include "engine/keyed_permutation.h"
+
+namespace lumenkeep {
+namespace {
+
+using Samples = std::vector<uint8_t>;
+
+// Costs a fraction of a millisecond instead of a second; everything else is
+// as in the real profile.
+constexpr SealedProfile kCheap{1, {1, 8192}};
+
+// The byte stream (i * 29 + 7) mod 256, continued from call to call: a
+// random source with known answers.
+RandomSource ScriptedRandom(uint64_t start = 0) {
+  auto next = std::make_shared<uint64_t>(start);
+  return [next](uint8_t* out, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i, ++*next) out[i] = static_cast<uint8_t>((*next * 29 + 7) % 256);
+  };
+}
+
+SealedSettings Cheap(RandomSource random = RandomBytes) { return SealedSettings{kCheap, std::move(random)}; }
+
+Samples Cover(std::size_t count, uint32_t seed = 1) {
+  Samples s(count);
+  uint32_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    x = x * 1664525u + 1013904223u;
+    s[i] = static_cast<uint8_t>(60 + (i / 7) % 120 + (x >> 28));
+  }
+  return s;
+}
+
+std::string Text(std::size_t length) {
+  std::string m;
+  for (std::size_t i = 0; i < length; ++i) m += static_cast<char>('A' + (i * 7) % 26);
+  return m;
+}
+
+std::string Digest(const Samples& samples) {
+  Sha256Context context;
+  Sha256Init(&context);
+  Sha256Update(&context, samples.data(), static_cast<uint32_t>(samples.size()));
+  uint8_t digest[kSha256DigestSize];
+  Sha256Final(&context, digest);
+  std::string hex;
+  char two[3];
+  for (uint8_t b : digest) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  return hex;
+}
+
+// Reads with the cheap profile; "" and the status when nothing opened.
+StatusCode Read(const Samples& samples, const std::string& password, std::string* message,
+                const SealedProfile& profile = kCheap) {
+  return ReadSealed(samples.data(), samples.size(), password, profile, message);
+}
+
+// -------------------------------------------------------------------------
+
+TEST(SealedCapacity, FollowsTheFormula) {
+  const struct {
+    uint64_t samples;
+    int32_t capacity;
+  } cases[] = {
+      {0, -2},
+      {127, -2},
+      {639, -2},
+      {640, 0},          // salt, and exactly the 64 bytes of overhead
+      {647, 0},
+      {648, 1},
+      {1000, 45},
+      {30000, 3670},     // 100 x 100 RGB; the default format takes 3742
+      {36000000, 4499920},  // 4000 x 3000 RGB
+      {uint64_t{1} << 32, 536870832},
+      {uint64_t{1} << 33, 536870832},  // samples beyond 2^32 are left alone
+  };
+  for (const auto& c : cases) EXPECT_EQ(SealedCapacityForSamples(c.samples), c.capacity) << c.samples;
+}
+
+TEST(SealedStoredLength, RoundsUpToFewSizeClassesWithinTheCapacity) {
+  const struct {
+    uint64_t length;
+    int32_t capacity;
+    uint64_t stored;
+  } cases[] = {
+      {0, 1000, 32},  {1, 1000, 32},    {32, 1000, 32},     {33, 1000, 36},
+      {100, 1000, 104}, {1000, 5000, 1024}, {1025, 5000, 1088}, {1 << 20, 1 << 21, 1 << 20},
+      {0, 0, 0},      {5, 10, 10},      {33, 34, 34},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SealedStoredLength(c.length, c.capacity), c.stored) << c.length;
+
+  uint64_t previous = 0;
+  for (uint64_t length = 0; length < 70000; ++length) {
+    const uint64_t stored = SealedStoredLength(length, 1 << 30);
+    ASSERT_GE(stored, length);
+    ASSERT_GE(stored, previous);
+    if (length >= 32) {
+      ASSERT_LE(stored, length + length / 8) << length;  // at most 12.5% more
+    }
+    previous = stored;
+  }
+}
+
+TEST(SealedLayout, KnownAnswer) {
+  // Figures from tests/engine/sealed_known_answers.py, which follows the
+  // documented layout with libsodium called directly.
+  Samples samples(1000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
+  const Samples cover = samples;
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "sealed known answer", "kat password",
+                        Cheap(ScriptedRandom())),
+            StatusOk);
+
+  // The salt is the first 16 scripted bytes, in the low bits of samples 0..127.
+  for (std::size_t s = 0; s < 128; ++s) {
+    const uint8_t saltByte = static_cast<uint8_t>(((s / 8) * 29 + 7) % 256);
+    ASSERT_EQ(samples[s] & 1, (saltByte >> (s % 8)) & 1) << "sample " << s;
+  }
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) changed += samples[i] != cover[i];
+  EXPECT_EQ(changed, 434u);
+  EXPECT_EQ(Digest(samples), "0d1b9998df8aba1ff8093cedf4a3b5e18b35c9820fa525f862a15d6d916a5cc6");
+
+  std::string message;
+  ASSERT_EQ(Read(samples, "kat password", &message), StatusOk);
+  EXPECT_EQ(message, "sealed known answer");
+}
+
+TEST(SealedLayout, RoundTripsEveryEdgeLengthAndSize) {
+  for (uint64_t count : {640, 641, 1000, 4096, 30001}) {
+    const int32_t capacity = SealedCapacityForSamples(count);
+    for (int64_t length : {int64_t{0}, int64_t{1}, int64_t{31}, int64_t{32}, int64_t{33}, int64_t{capacity} - 1,
+                           int64_t{capacity}}) {
+      if (length < 0 || length > capacity) continue;
+      Samples samples = Cover(count);
+      const std::string text = Text(static_cast<std::size_t>(length));
+      ASSERT_EQ(WriteSealed(samples.data(), count, text, "pass phrase", Cheap()), StatusOk) << count << "/" << length;
+      std::string message = "untouched";
+      ASSERT_EQ(Read(samples, "pass phrase", &message), StatusOk) << count << "/" << length;
+      EXPECT_EQ(message, text);
+      message = "untouched";
+      EXPECT_EQ(Read(samples, "pass phrasE", &message), StatusNoMessageOrWrongPassword);
+      EXPECT_EQ(message, "untouched");
+    }
+    Samples samples = Cover(count);
+    const Samples cover = samples;
+    EXPECT_EQ(WriteSealed(samples.data(), count, Text(static_cast<std::size_t>(capacity) + 1), "pw", Cheap()),
+              StatusTooLong);
+    EXPECT_EQ(samples, cover);
+  }
+}
+
+TEST(SealedLayout, BinaryMessagesAndPasswordsComeBackWhole) {
+  Samples samples = Cover(8000);
+  const std::string message("\x00\xDE\xAD\xFF zero\x00", 10);
+  const std::string password("\x00\xFF pw", 5);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), message, password, Cheap()), StatusOk);
+  std::string read;
+  ASSERT_EQ(Read(samples, password, &read), StatusOk);
+  EXPECT_EQ(read, message);
+  EXPECT_EQ(Read(samples, std::string("\x00\xFF pW", 5), &read), StatusNoMessageOrWrongPassword);
+  EXPECT_EQ(Read(samples, "", &read), StatusNoMessageOrWrongPassword);
+}
+
+TEST(SealedLayout, EveryCarryingSampleIsCheckedAndNoOtherMatters) {
+  // 1000 samples, a 19-byte message stored as 32: the salt and 96 payload
+  // bytes use 128 + 768 samples. Changing bit 0 of any of them must make the
+  // carrier refuse to open; changing any other sample must not matter.
+  Samples carrier(1000);
+  for (std::size_t i = 0; i < carrier.size(); ++i) carrier[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
+  ASSERT_EQ(WriteSealed(carrier.data(), carrier.size(), "sealed known answer", "pw", Cheap()), StatusOk);
+  std::size_t refused = 0;
+  for (std::size_t s = 0; s < carrier.size(); ++s) {
+    Samples changed = carrier;
+    changed[s] ^= 1;
+    std::string message = "untouched";
+    const StatusCode status = Read(changed, "pw", &message);
+    if (status == StatusOk) {
+      ASSERT_EQ(message, "sealed known answer") << "sample " << s;
+    } else {
+      ASSERT_EQ(status, StatusNoMessageOrWrongPassword) << "sample " << s;
+      ASSERT_EQ(message, "untouched") << "sample " << s;
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused, 128u + 8 * (64 + 32));
+}
+
+TEST(SealedLayout, ChangesSamplesByOneStepAtMostAndStaysInRange) {
+  const struct {
+    const char* what;
+    uint8_t value;
+    int step;  // the only change possible
+  } flat[] = {{"black", 0, +1}, {"white", 255, -1}};
+  for (const auto& f : flat) {
+    Samples samples(5000, f.value);
+    ASSERT_EQ(WriteSealed(samples.data(), samples.size(), Text(300), "pw", Cheap()), StatusOk) << f.what;
+    for (uint8_t s : samples) ASSERT_TRUE(s == f.value || s == f.value + f.step) << f.what;
+    std::string message;
+    ASSERT_EQ(Read(samples, "pw", &message), StatusOk) << f.what;
+    EXPECT_EQ(message, Text(300));
+  }
+
+  // On an ordinary cover both directions occur, about equally often.
+  Samples samples = Cover(50000);
+  const Samples cover = samples;
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), Text(2000), "pw", Cheap()), StatusOk);
+  int up = 0, down = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int d = samples[i] - cover[i];
+    ASSERT_LE(std::abs(d), 1) << "sample " << i;
+    up += d == 1;
+    down += d == -1;
+  }
+  EXPECT_GT(up + down, 7000);  // about half of (2000 + 64) * 8 + 128 bits
+  EXPECT_NEAR(static_cast<double>(up) / (up + down), 0.5, 0.05);
+}
+
+TEST(SealedLayout, SpreadsTheMessageOverTheWholeImage) {
+  constexpr std::size_t kCount = 100000;
+  Samples samples = Cover(kCount);
+  const Samples cover = samples;
+  ASSERT_EQ(WriteSealed(samples.data(), kCount, Text(500), "pw", Cheap()), StatusOk);
+  int tenths[10] = {};
+  for (std::size_t i = 128; i < kCount; ++i) tenths[i * 10 / kCount] += samples[i] != cover[i];
+  // (500 + 64) * 8 bits, half of them changing a sample: about 225 per tenth.
+  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], 225, 75) << "tenth " << t;
+}
+
+TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
+  Samples a = Cover(4000), b = Cover(4000);
+  ASSERT_EQ(WriteSealed(a.data(), a.size(), "same", "same", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(b.data(), b.size(), "same", "same", Cheap()), StatusOk);
+  EXPECT_NE(a, b);
+  std::string message;
+  ASSERT_EQ(Read(a, "same", &message), StatusOk);
+  ASSERT_EQ(Read(b, "same", &message), StatusOk);
+}
+
+TEST(SealedLayout, SaltNeverStartsWithTheDefaultFormatsMarker) {
+  // A source whose first 16 bytes would put the marker in front.
+  auto next = std::make_shared<int>(0);
+  const RandomSource markerFirst = [next](uint8_t* out, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i, ++*next) {
+      out[i] = *next == 0 ? kMarker[0] : *next == 1 ? kMarker[1] : static_cast<uint8_t>(*next);
+    }
+  };
+  Samples samples = Cover(4000);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", Cheap(markerFirst)), StatusOk);
+  const SampleView view(samples.data(), samples.size());
+  EXPECT_EQ(view.ReadHiddenByte(0), 16);  // the second draw
+  EXPECT_EQ(view.ReadHiddenByte(1), 17);
+  std::string message;
+  EXPECT_EQ(Read(samples, "pw", &message), StatusOk);
+}
+
+TEST(SealedLayout, OpensOnlyUnderTheProfileItWasMadeWith) {
+  Samples samples = Cover(4000);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", Cheap()), StatusOk);
+  const SealedProfile others[] = {{2, kCheap.cost}, {1, {2, 8192}}, {1, {1, 16384}}};
+  for (const auto& profile : others) {
+    std::string message;
+    EXPECT_EQ(Read(samples, "pw", &message, profile), StatusNoMessageOrWrongPassword);
+  }
+}
+
+TEST(SealedLayout, KeyDerivationFailureChangesNothing) {
+  // A cost the derivation refuses stands in for memory that cannot be had.
+  const SealedSettings refused{{1, {0, 8192}}, RandomBytes};
+  Samples samples = Cover(4000);
+  const Samples cover = samples;
+  EXPECT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", refused), StatusOutOfMemory);
+  EXPECT_EQ(samples, cover);
+  std::string message = "untouched";
+  EXPECT_EQ(Read(samples, "pw", &message, refused.profile), StatusOutOfMemory);
+  EXPECT_EQ(message, "untouched");
+}
+
+TEST(SealedLayout, ImagesWithoutACarrierDoNotOpen) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::string message = "untouched";
+    EXPECT_EQ(Read(Cover(3000, seed), "pw", &message), StatusNoMessageOrWrongPassword);
+    EXPECT_EQ(message, "untouched");
+  }
+  std::string message;
+  EXPECT_EQ(Read(Cover(639), "pw", &message), StatusNoMessageOrWrongPassword);
+  EXPECT_EQ(Read(Samples(), "pw", &message), StatusNoMessageOrWrongPassword);
+}
+
+// A carrier laid out by hand, following the documented layout, whose length
+// box says `length` and `stored` whatever the message box holds (`bodySize`
+// bytes): what only a writer that knew the password could produce.
+Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32_t bodySize,
+                        const std::string& message) {
+  Samples samples = Cover(count);
+  uint8_t salt[kSealedSaltSize];
+  for (std::size_t i = 0; i < sizeof salt; ++i) salt[i] = static_cast<uint8_t>(0x30 + i);
+  uint8_t keys[2 * kSealedKeySize];
+  EXPECT_TRUE(DerivePasswordKey(reinterpret_cast<const uint8_t*>("pw"), 2, salt, kCheap.cost, keys, sizeof keys));
+  std::vector<uint8_t> extra(std::begin("lumenkeep sealed"), std::end("lumenkeep sealed") - 1);
+  extra.push_back(kCheap.version);
+  for (uint64_t field : {kCheap.cost.passes, kCheap.cost.memoryBytes}) {
+    for (int i = 0; i < 8; ++i) extra.push_back(static_cast<uint8_t>(field >> (8 * i)));
+  }
+  extra.insert(extra.end(), salt, salt + sizeof salt);
+
+  std::vector<uint8_t> payload(24 + 24 + bodySize + 16);
+  for (int i = 0; i < 24; ++i) payload[i] = static_cast<uint8_t>(i);
+  const uint8_t lengths[8] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24),
+                              static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8),
+                              static_cast<uint8_t>(stored >> 16), static_cast<uint8_t>(stored >> 24)};
+  SealBytes(keys, payload.data(), extra.data(), extra.size(), lengths, 8, payload.data() + 24);
+  std::vector<uint8_t> body(bodySize);
+  std::copy(message.begin(), message.end(), body.begin());
+  uint8_t nonce[24];
+  std::copy(payload.begin(), payload.begin() + 24, nonce);
+  NextNonce(nonce);
+  SealBytes(keys, nonce, extra.data(), extra.size(), body.data(), body.size(), payload.data() + 48);
+
+  for (std::size_t s = 0; s < 128; ++s) {
+    samples[s] = static_cast<uint8_t>((samples[s] & 0xFE) | ((salt[s / 8] >> (s % 8)) & 1));
+  }
+  const KeyedPermutation positions(keys + kSealedKeySize, count - 128);
+  for (uint64_t bit = 0; bit < 8 * payload.size(); ++bit) {
+    uint8_t& sample = samples[128 + positions(bit)];
+    sample = static_cast<uint8_t>((sample & 0xFE) | ((payload[bit / 8] >> (bit % 8)) & 1));
+  }
+  return samples;
+}
+
+TEST(SealedLayout, LengthFieldsAreCheckedEvenWhenAuthentic) {
+  constexpr uint64_t kCount = 3000;
+  const uint32_t capacity = static_cast<uint32_t>(SealedCapacityForSamples(kCount));
+  std::string message;
+  // Laid out by the book, the hand-made carrier opens: the layout is as written.
+  ASSERT_EQ(Read(HandMadeCarrier(kCount, 5, 40, 40, "hello"), "pw", &message), StatusOk);
+  EXPECT_EQ(message, "hello");
+  ASSERT_EQ(Read(HandMadeCarrier(kCount, 7, capacity, capacity, "maximum"), "pw", &message), StatusOk);
+  EXPECT_EQ(message, "maximum");
+
+  const struct {
+    const char* what;
+    uint32_t length, stored;
+  } hostile[] = {
+      {"message longer than what is stored", 41, 40},
+      {"stored beyond the capacity", 5, capacity + 1},
+      {"stored length near 2^32", 5, 0xFFFFFFF0u},
+      {"message length near 2^32", 0xFFFFFFFFu, 40},
+  };
+  for (const auto& h : hostile) {
+    message = "untouched";
+    EXPECT_EQ(Read(HandMadeCarrier(kCount, h.length, h.stored, 40, "hello"), "pw", &message),
+              StatusNoMessageOrWrongPassword)
+        << h.what;
+    EXPECT_EQ(message, "untouched") << h.what;
+  }
+}
+
+}  // namespace
+}  // namespace lumenkeep
