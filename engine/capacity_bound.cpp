@@ -1,71 +1,44 @@
 #include "engine/capacity_bound.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
-
+#include "engine/bmp_layout.h"
 #include "engine/carrier_layout.h"
+#include "engine/file_io.h"
 #include "engine/image_format.h"
+#include "engine/png_chunks.h"
 
 namespace lumenkeep {
 namespace {
 
-constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-struct Size {
-  uint64_t width = 0;
-  uint64_t height = 0;
-  uint64_t channels = 0;
-};
-
-std::optional<Size> SizeFromHeader(const uint8_t* h, std::size_t n) {
-  Size size;
-  if (n >= 24 && std::memcmp(h, kPngSignature, sizeof kPngSignature) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0) {
-    size.width = Be32(h + 16);
-    size.height = Be32(h + 20);
-    size.channels = 4;
-  } else if (n >= 26 && h[0] == 'B' && h[1] == 'M') {
-    if (Le32(h + 0x0E) == 12) {  // the old OS/2 header: 16-bit sizes
-      size.width = Le16(h + 0x12);
-      size.height = Le16(h + 0x14);
-    } else {
-      const int64_t width = static_cast<int32_t>(Le32(h + 0x12));
-      const int64_t height = static_cast<int32_t>(Le32(h + 0x16));
-      size.width = width > 0 ? static_cast<uint64_t>(width) : 0;
-      size.height = static_cast<uint64_t>(height < 0 ? -height : height);  // negative: rows top-down
-    }
-    size.channels = 3;
-  } else {
-    return std::nullopt;
+// Samples of the working image the headers of `file` promise, or 0.
+uint64_t SamplesFromHeaders(InputFile& file) {
+  uint8_t head[8];
+  if (!file.ReadAt(0, head, sizeof head)) return 0;
+  const std::optional<ImageFormat> format = FormatFromSignature(head, sizeof head);
+  if (format == ImageFormat::Bmp) {
+    BmpLayout layout;
+    if (ReadBmpLayout(file, &layout) != nullptr) return 0;
+    return uint64_t{layout.width} * layout.height * 3;
   }
-  if (size.width == 0 || size.height == 0 || size.width * size.height > kMaxPixels) return std::nullopt;
-  return size;
+  if (format == ImageFormat::Png) {
+    PngHeader header;
+    std::vector<PngChunk> chunks;
+    if (ReadPngChunks(file, &header, &chunks) != nullptr) return 0;
+    bool transparency = false;
+    for (const PngChunk& chunk : chunks) transparency = transparency || chunk.type == PngChunkType("tRNS");
+    return uint64_t{header.width} * header.height * static_cast<uint64_t>(PngLoadedChannels(header, transparency));
+  }
+  return 0;
 }
 
 }  // namespace
 
 std::optional<int32_t> CapacityBoundFromHeader(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  uint8_t header[26];
-  struct stat st;
-  ssize_t got = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, header, sizeof header, 0);
-  ::close(fd);
-  if (got <= 0) return std::nullopt;
-  const std::optional<Size> size = SizeFromHeader(header, static_cast<std::size_t>(got));
-  if (!size) return std::nullopt;
-  return CapacityForSamples(size->width * size->height * size->channels);
+  InputFile file;
+  std::string problem;
+  if (!file.Open(path, &problem)) return std::nullopt;
+  const uint64_t samples = SamplesFromHeaders(file);
+  if (samples == 0) return std::nullopt;
+  return CapacityForSamples(samples);
 }
 
 }  // namespace lumenkeep

@@ -1,5 +1,6 @@
-// The most a picture could hold, known from its header alone: enough to stop
-// reading a message that cannot fit before the picture is decoded.
+// The capacity of a picture known from its headers alone, without decoding
+// its pixels: enough to stop reading a message that cannot fit before the
+// picture is decoded.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 
 namespace lumenkeep {
 
-// An upper bound on the capacity of the BMP or PNG file at `path`, from its
-// width and height and the most channels its format loads with (3 for BMP, 4
-// for PNG). Empty when the header is not one of these or not plausible; the
-// engine's Capacity() then says why.
+// The capacity of the BMP or PNG file at `path` as its headers give it, which
+// is the engine's Capacity() for any file that decodes. Empty when the
+// headers are not readable or not plausible; the engine's Capacity() then
+// says why.
 std::optional<int32_t> CapacityBoundFromHeader(const std::string& path);
 
 }  // namespace lumenkeep

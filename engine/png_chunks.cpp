@@ -97,6 +97,14 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   return nullptr;
 }
 
+int PngLoadedChannels(const PngHeader& header, bool hasTransparency) {
+  switch (header.colourType) {
+    case 0: return hasTransparency ? 2 : 1;
+    case 2: case 3: return hasTransparency ? 4 : 3;
+    default: return StoredChannels(header.colourType);
+  }
+}
+
 ChunkFate FateOfChunk(uint32_t type, const PngHeader& original, int outputColourType, int outputDepth) {
   const bool wasPalette = original.colourType == 3;
   const bool sameStorage = original.colourType == outputColourType && original.bitDepth == outputDepth;

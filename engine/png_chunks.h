@@ -38,6 +38,10 @@ constexpr uint32_t PngChunkType(const char (&name)[5]) {
 // when given.
 const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChunk>* chunks);
 
+// How many channels the engine's working image has for a PNG with `header`:
+// palettes expand to RGB, and a transparency chunk (tRNS) adds alpha.
+int PngLoadedChannels(const PngHeader& header, bool hasTransparency);
+
 // What a carrier's new file does with a chunk of the original.
 enum class ChunkFate {
   Copy,            // carried over as it is

@@ -1,5 +1,5 @@
-// The capacity known from a header alone must never be below what the engine
-// finds by decoding: the command line stops reading a message at it.
+// The capacity known from the headers alone must be what the engine finds by
+// decoding: the command line stops reading a message at it.
 
 #include "engine/capacity_bound.h"
 
@@ -9,6 +9,7 @@
 
 #include "engine/impexp.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/png_builder.h"
 
 namespace lumenkeep {
 namespace {
@@ -16,23 +17,32 @@ namespace {
 using testing::PngKind;
 using testing::TempDir;
 
-TEST(CapacityBound, NeverBelowTheDecodedCapacityAndExactWhereTheHeaderSaysAll) {
+TEST(CapacityBound, EqualsTheDecodedCapacity) {
   TempDir dir;
   const auto photo = testing::PhotoLike();
+  // A transparency chunk adds an alpha channel to grey, RGB and palette images.
+  testing::PngSpec greyKey;
+  greyKey.width = 37, greyKey.height = 21, greyKey.colourType = 0, greyKey.transparentColour = {{7, 0, 0}};
+  testing::PngSpec paletteAlpha;
+  paletteAlpha.width = 37, paletteAlpha.height = 21, paletteAlpha.colourType = 3;
+  paletteAlpha.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  paletteAlpha.paletteAlpha = {255, 128};
+  const auto index = [](int x, int y, int) { return static_cast<uint16_t>((x + y) % 4); };
   const struct {
     const char* name;
     std::function<void(const std::string&)> write;
-    bool exact;  // the header alone fixes the channel count
   } cases[] = {
-      {"grey.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Grey, 8, photo); }, false},
-      {"grey16.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Grey, 16, photo); }, false},
-      {"rgb.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Rgb, 8, photo); }, false},
-      {"rgba.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Rgba, 8, photo); }, true},
-      {"palette.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Palette, 8, photo); }, false},
-      {"24.bmp", [&](const std::string& p) { testing::WriteBmp(p, 37, 21, 24, photo); }, true},
-      {"32.bmp", [&](const std::string& p) { testing::WriteBmp(p, 37, 21, 32, photo); }, true},
-      {"palette.bmp", [&](const std::string& p) { testing::WritePaletteBmp(p, 37, 21, photo); }, true},
-      {"tiny.png", [&](const std::string& p) { testing::WritePng(p, 7, 7, PngKind::Grey, 8, photo); }, false},
+      {"grey.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Grey, 8, photo); }},
+      {"grey16.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Grey, 16, photo); }},
+      {"rgb.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Rgb, 8, photo); }},
+      {"rgba.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Rgba, 8, photo); }},
+      {"palette.png", [&](const std::string& p) { testing::WritePng(p, 37, 21, PngKind::Palette, 8, photo); }},
+      {"24.bmp", [&](const std::string& p) { testing::WriteBmp(p, 37, 21, 24, photo); }},
+      {"32.bmp", [&](const std::string& p) { testing::WriteBmp(p, 37, 21, 32, photo); }},
+      {"palette.bmp", [&](const std::string& p) { testing::WritePaletteBmp(p, 37, 21, photo); }},
+      {"grey-key.png", [&](const std::string& p) { testing::WritePngFile(p, greyKey, photo); }},
+      {"palette-alpha.png", [&](const std::string& p) { testing::WritePngFile(p, paletteAlpha, index); }},
+      {"tiny.png", [&](const std::string& p) { testing::WritePng(p, 7, 7, PngKind::Grey, 8, photo); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,10 +52,7 @@ TEST(CapacityBound, NeverBelowTheDecodedCapacityAndExactWhereTheHeaderSaysAll) {
     ASSERT_NE(capacity, StatusLoadFailed);
     const std::optional<int32_t> bound = CapacityBoundFromHeader(path);
     ASSERT_TRUE(bound.has_value());
-    EXPECT_GE(*bound, capacity);
-    if (c.exact) {
-      EXPECT_EQ(*bound, capacity);
-    }
+    EXPECT_EQ(*bound, capacity);
   }
 }
 
