@@ -56,9 +56,9 @@ ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limi
 
 // The most message bytes worth reading for `image`: from its header when that
 // is plain, else from loading it (which also tells why it cannot be loaded).
-std::optional<int32_t> MessageLimit(const std::string& image, int* exitCode) {
-  if (const std::optional<int32_t> bound = CapacityBoundFromHeader(image)) return bound;
-  Magic probe(image, "");
+std::optional<int32_t> MessageLimit(const std::string& image, CarrierFormat format, int* exitCode) {
+  if (const std::optional<int32_t> capacity = CapacityFromHeaders(image, format)) return capacity;
+  Magic probe(image, "", format);
   const int32_t capacity = probe.Capacity();
   if (capacity == StatusLoadFailed) {
     *exitCode = EngineFailure(probe, capacity, image);
@@ -87,7 +87,7 @@ int Hide(const Options& options) {
     if (!outputFormat) return Fail("--output must end in .png or .bmp: '" + *options.output + "'");
   }
   int exitCode = kExitUsage;
-  const std::optional<int32_t> limit = MessageLimit(options.image, &exitCode);
+  const std::optional<int32_t> limit = MessageLimit(options.image, FormatOf(options), &exitCode);
   if (!limit) return exitCode;
 
   std::string message;

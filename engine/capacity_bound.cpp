@@ -5,6 +5,7 @@
 #include "engine/file_io.h"
 #include "engine/image_format.h"
 #include "engine/png_chunks.h"
+#include "engine/sealed_layout.h"
 
 namespace lumenkeep {
 namespace {
@@ -32,13 +33,13 @@ uint64_t SamplesFromHeaders(InputFile& file) {
 
 }  // namespace
 
-std::optional<int32_t> CapacityBoundFromHeader(const std::string& path) {
+std::optional<int32_t> CapacityFromHeaders(const std::string& path, CarrierFormat format) {
   InputFile file;
   std::string problem;
   if (!file.Open(path, &problem)) return std::nullopt;
   const uint64_t samples = SamplesFromHeaders(file);
   if (samples == 0) return std::nullopt;
-  return CapacityForSamples(samples);
+  return format == CarrierFormat::Sealed ? SealedCapacityForSamples(samples) : CapacityForSamples(samples);
 }
 
 }  // namespace lumenkeep

@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/impexp.h"
+
 namespace lumenkeep {
 
-// The capacity of the BMP or PNG file at `path` as its headers give it, which
-// is the engine's Capacity() for any file that decodes. Empty when the
-// headers are not readable or not plausible; the engine's Capacity() then
-// says why.
-std::optional<int32_t> CapacityBoundFromHeader(const std::string& path);
+// The capacity in `format` of the BMP or PNG file at `path` as its headers
+// give it, which is the engine's Capacity() for any file that decodes. Empty
+// when the headers are not readable or not plausible; the engine's
+// Capacity() then says why.
+std::optional<int32_t> CapacityFromHeaders(const std::string& path, CarrierFormat format);
 
 }  // namespace lumenkeep

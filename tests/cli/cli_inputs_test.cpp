@@ -71,7 +71,7 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
       {"a sparse gigabyte", {"--message-file", huge}, "", 5, tooLong},
       {"standard input far beyond the image", {}, std::string(100000, 'm'), 5, tooLong},
       {"standard input just beyond the image", {}, std::string(static_cast<std::size_t>(capacity) + 1, 'm'), 5,
-       "Message exceeds file limit\n"},
+       tooLong},
   };
   const auto before = ReadFileBytes(image_);
   for (const auto& c : cases) {

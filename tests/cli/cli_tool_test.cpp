@@ -101,7 +101,7 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
       {"no marker", {"reveal", small}, "", 4, "No marker found. Are you sure there's a hidden message?"},
       {"no marker, not sealed", {"reveal", fresh}, "", 8, "No hidden message, or wrong password"},
       {"too long", {"hide", image_}, std::string(static_cast<std::size_t>(capacity) + 1, 'x'), 5,
-       "Message exceeds file limit"},
+       "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold"},
       {"wrong password", {"reveal", image_, "--password-file", passwordFile_}, "", 6,
        "Decryption failed. Invalid password"},
   };
@@ -262,6 +262,10 @@ TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
   const std::string message(static_cast<std::size_t>(SealedCapacityForSamples(40 * 40 * 3)) + 1, 'x');
   const CommandResult tooLong = Cli({"hide", image_, "--sealed"}, message, {"LUMENKEEP_PASSWORD=pw"});
   EXPECT_EQ(tooLong.exitCode, 5);
+  // Refused as the message is read, against the sealed capacity, before any
+  // password is asked or key derived.
+  EXPECT_EQ(tooLong.err,
+            "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold\n");
 }
 
 TEST_F(CliTool, PasswordIsNeverPrinted) {

@@ -17,7 +17,7 @@ namespace {
 using testing::PngKind;
 using testing::TempDir;
 
-TEST(CapacityBound, EqualsTheDecodedCapacity) {
+TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
   TempDir dir;
   const auto photo = testing::PhotoLike();
   // A transparency chunk adds an alpha channel to grey, RGB and palette images.
@@ -48,21 +48,23 @@ TEST(CapacityBound, EqualsTheDecodedCapacity) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
     c.write(path);
-    const int32_t capacity = CreateEngine(path, "")->Capacity();
-    ASSERT_NE(capacity, StatusLoadFailed);
-    const std::optional<int32_t> bound = CapacityBoundFromHeader(path);
-    ASSERT_TRUE(bound.has_value());
-    EXPECT_EQ(*bound, capacity);
+    for (CarrierFormat format : {CarrierFormat::Default, CarrierFormat::Sealed}) {
+      const int32_t capacity = CreateEngine(path, "", format)->Capacity();
+      ASSERT_NE(capacity, StatusLoadFailed);
+      const std::optional<int32_t> fromHeaders = CapacityFromHeaders(path, format);
+      ASSERT_TRUE(fromHeaders.has_value());
+      EXPECT_EQ(*fromHeaders, capacity);
+    }
   }
 }
 
-TEST(CapacityBound, NoBoundWithoutAPlainHeader) {
+TEST(CapacityFromHeaders, NoBoundWithoutAPlainHeader) {
   TempDir dir;
   testing::WriteFileBytes(dir.File("text.png"), {'h', 'e', 'l', 'l', 'o'});
   testing::WriteFileBytes(dir.File("short.bmp"), {'B', 'M', 0, 0});
   for (const std::string& path : {dir.File("text.png"), dir.File("short.bmp"), dir.File("missing.png"), dir.path(),
                                   std::string("/dev/zero")}) {
-    EXPECT_FALSE(CapacityBoundFromHeader(path).has_value()) << path;
+    EXPECT_FALSE(CapacityFromHeaders(path, CarrierFormat::Default).has_value()) << path;
   }
 }
 
