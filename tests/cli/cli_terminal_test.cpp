@@ -22,12 +22,10 @@ struct TerminalRun {
   std::string screen;  // everything the program wrote to the terminal
 };
 
-// Runs the tool on a fresh pseudo-terminal; each time the screen shows
-// `prompt`, types the next answer and Enter.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& prompt,
-                          std::vector<std::string> answers) {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+// Starts the tool on a fresh pseudo-terminal, with no password in its
+// environment; `master` is the terminal's other end.
+pid_t StartOnTerminal(const std::vector<std::string>& args, int* master) {
+  const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     std::vector<char*> argv;
     std::string program = LUMENKEEP_CLI_PATH;
@@ -38,6 +36,15 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Runs the tool on a fresh pseudo-terminal; each time the screen shows
+// `prompt`, types the next answer and Enter.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& prompt,
+                          std::vector<std::string> answers) {
+  int master = -1;
+  const pid_t pid = StartOnTerminal(args, &master);
   TerminalRun run;
   std::size_t promptsSeen = 0;
   while (true) {
@@ -134,17 +141,7 @@ struct Interrupted {
 
 Interrupted InterruptAtPrompt(const std::vector<std::string>& args, const std::string& how) {
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    std::vector<char*> argv;
-    std::string program = LUMENKEEP_CLI_PATH;
-    argv.push_back(&program[0]);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    unsetenv("LUMENKEEP_PASSWORD");
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  const pid_t pid = StartOnTerminal(args, &master);
   Interrupted result;
   bool sent = false;
   while (!sent) {

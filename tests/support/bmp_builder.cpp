@@ -3,18 +3,6 @@
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep::testing {
-namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-
-}  // namespace
 
 std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
   std::vector<std::array<uint8_t, 3>> palette;
@@ -58,35 +46,35 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel
   }
 
   std::vector<uint8_t> info;
-  Put32(info, static_cast<uint32_t>(spec.headerSize));
-  Put32(info, static_cast<uint32_t>(spec.width));
-  Put32(info, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
-  Put16(info, 1);
-  Put16(info, static_cast<uint32_t>(bits));
-  Put32(info, spec.compression);
-  Put32(info, static_cast<uint32_t>(rows.size()));
-  Put32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
-  Put32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
-  Put32(info, spec.coloursUsed);
-  Put32(info, 0);
+  PutLe32(info, static_cast<uint32_t>(spec.headerSize));
+  PutLe32(info, static_cast<uint32_t>(spec.width));
+  PutLe32(info, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
+  PutLe16(info, 1);
+  PutLe16(info, static_cast<uint32_t>(bits));
+  PutLe32(info, spec.compression);
+  PutLe32(info, static_cast<uint32_t>(rows.size()));
+  PutLe32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
+  PutLe32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
+  PutLe32(info, spec.coloursUsed);
+  PutLe32(info, 0);
   std::vector<uint8_t> afterHeader;
   if (spec.headerSize == 40) {
     if (spec.compression == 3 || spec.compression == 6) {
-      for (int i = 0; i < (spec.compression == 6 ? 4 : 3); ++i) Put32(afterHeader, spec.masks[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < (spec.compression == 6 ? 4 : 3); ++i) PutLe32(afterHeader, spec.masks[static_cast<std::size_t>(i)]);
     }
   } else {
-    for (int i = 0; i < (spec.headerSize >= 56 ? 4 : 3); ++i) Put32(info, spec.masks[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < (spec.headerSize >= 56 ? 4 : 3); ++i) PutLe32(info, spec.masks[static_cast<std::size_t>(i)]);
     if (spec.headerSize >= 108) {
-      Put32(info, spec.embeddedProfile.empty() ? spec.colourSpace : 0x4D424544);  // 'MBED'
+      PutLe32(info, spec.embeddedProfile.empty() ? spec.colourSpace : 0x4D424544);  // 'MBED'
       while (info.size() < 108) info.push_back(0);  // end points and gamma
     }
     if (spec.headerSize >= 124) {
-      Put32(info, 4);  // intent: perceptual
+      PutLe32(info, 4);  // intent: perceptual
       const std::size_t profileAt = info.size() + 12 + afterHeader.size() + 4 * spec.palette.size() + rows.size();
       // Counted from the start of the info header.
-      Put32(info, spec.embeddedProfile.empty() ? 0 : static_cast<uint32_t>(profileAt + 0));
-      Put32(info, static_cast<uint32_t>(spec.embeddedProfile.size()));
-      Put32(info, 0);
+      PutLe32(info, spec.embeddedProfile.empty() ? 0 : static_cast<uint32_t>(profileAt + 0));
+      PutLe32(info, static_cast<uint32_t>(spec.embeddedProfile.size()));
+      PutLe32(info, 0);
     }
   }
   for (const auto& c : spec.palette) {
@@ -98,9 +86,9 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel
 
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + afterHeader.size());
   std::vector<uint8_t> file = {'B', 'M'};
-  Put32(file, static_cast<uint32_t>(offset + rows.size() + spec.embeddedProfile.size()));
-  Put32(file, 0);
-  Put32(file, offset);
+  PutLe32(file, static_cast<uint32_t>(offset + rows.size() + spec.embeddedProfile.size()));
+  PutLe32(file, 0);
+  PutLe32(file, offset);
   file.insert(file.end(), info.begin(), info.end());
   file.insert(file.end(), afterHeader.begin(), afterHeader.end());
   file.insert(file.end(), rows.begin(), rows.end());

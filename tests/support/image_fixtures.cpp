@@ -25,16 +25,16 @@ SampleFunction PhotoLike(uint32_t seed) {
   };
 }
 
-namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
+void PutLe16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x));
   v.push_back(static_cast<uint8_t>(x >> 8));
 }
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
+void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
+  PutLe16(v, x & 0xFFFF);
+  PutLe16(v, x >> 16);
 }
+
+namespace {
 
 std::vector<uint8_t> BmpHeader(int width, int height, int bitsPerPixel, uint32_t paletteEntries,
                                uint32_t dataSize) {
@@ -42,20 +42,20 @@ std::vector<uint8_t> BmpHeader(int width, int height, int bitsPerPixel, uint32_t
   const uint32_t offset = 54 + 4 * paletteEntries;
   h.push_back('B');
   h.push_back('M');
-  Put32(h, offset + dataSize);
-  Put32(h, 0);
-  Put32(h, offset);
-  Put32(h, 40);
-  Put32(h, static_cast<uint32_t>(width));
-  Put32(h, static_cast<uint32_t>(height));
-  Put16(h, 1);
-  Put16(h, static_cast<uint32_t>(bitsPerPixel));
-  Put32(h, 0);
-  Put32(h, dataSize);
-  Put32(h, 2835);
-  Put32(h, 2835);
-  Put32(h, paletteEntries);
-  Put32(h, 0);
+  PutLe32(h, offset + dataSize);
+  PutLe32(h, 0);
+  PutLe32(h, offset);
+  PutLe32(h, 40);
+  PutLe32(h, static_cast<uint32_t>(width));
+  PutLe32(h, static_cast<uint32_t>(height));
+  PutLe16(h, 1);
+  PutLe16(h, static_cast<uint32_t>(bitsPerPixel));
+  PutLe32(h, 0);
+  PutLe32(h, dataSize);
+  PutLe32(h, 2835);
+  PutLe32(h, 2835);
+  PutLe32(h, paletteEntries);
+  PutLe32(h, 0);
   return h;
 }
 
