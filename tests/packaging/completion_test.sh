@@ -40,10 +40,17 @@ expect 'lumenkeep-cli --v' '--version'
 # Images: PNG and BMP in any case, and folders; no other files.
 expect 'lumenkeep-cli capacity ' 'albums holiday+photo.png photo.png scan.BMP'
 expect 'lumenkeep-cli reveal p' 'photo.png'
-# Each command offers only its own options.
-expect 'lumenkeep-cli capacity --' '-- --help'
-expect 'lumenkeep-cli hide photo.png --' '-- --help --message-file --output --password-file'
+# Each command offers only its own options: --sealed for hide and capacity,
+# never for reveal, which recognises the format by itself.
+expect 'lumenkeep-cli capacity --' '-- --help --sealed'
+expect 'lumenkeep-cli hide photo.png --' '-- --help --message-file --output --password-file --sealed'
 expect 'lumenkeep-cli reveal photo.png --' '-- --help --output --password-file'
+expect 'lumenkeep-cli hide photo.png --s' '--sealed'
+expect 'lumenkeep-cli capacity --s' '--sealed'
+expect 'lumenkeep-cli reveal photo.png --s' ''
+# --sealed takes no value: an image or another option follows it.
+expect 'lumenkeep-cli hide --sealed ' 'albums holiday+photo.png photo.png scan.BMP'
+expect 'lumenkeep-cli hide photo.png --sealed --m' '--message-file'
 # Option values: any file for messages and passwords ...
 expect 'lumenkeep-cli hide photo.png --message-file n' 'notes.txt'
 expect 'lumenkeep-cli reveal photo.png --password-file ' 'albums holiday+photo.png notes.txt photo.png scan.BMP'
