@@ -89,13 +89,17 @@ int Hide(const Options& options) {
   int exitCode = kExitUsage;
   const std::optional<int32_t> limit = MessageLimit(options.image, FormatOf(options), &exitCode);
   if (!limit) return exitCode;
+  if (*limit < 0) {
+    std::cerr << StatusTextOf(StatusTooLong) << "\n" << options.image << ": the image is too small to hold a message\n";
+    return ExitCodeForStatus(StatusTooLong);
+  }
 
   std::string message;
   WipeOnExit wipeMessage{message};
   std::string problem;
   const std::string source = options.messageFile.value_or("-") == "-" ? "standard input"
                                                                       : "message file '" + *options.messageFile + "'";
-  switch (ReadMessage(options.messageFile, *limit > 0 ? static_cast<std::size_t>(*limit) : 0, &message, &problem)) {
+  switch (ReadMessage(options.messageFile, static_cast<std::size_t>(*limit), &message, &problem)) {
     case ReadOutcome::Ok: break;
     case ReadOutcome::TooLong:
       std::cerr << StatusTextOf(StatusTooLong) << "\n"

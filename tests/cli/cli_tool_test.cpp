@@ -258,6 +258,11 @@ TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
   EXPECT_EQ(small.exitCode, 0);
   EXPECT_EQ(small.out, "-2\n");
   EXPECT_EQ(Cli({"capacity", tiny}).out, "46\n");  // the default format still fits a message there
+  // Too small for any sealed message, the empty one included: said before
+  // any password is asked.
+  const CommandResult tooSmall = Cli({"hide", tiny, "--sealed"}, "", {});
+  EXPECT_EQ(tooSmall.exitCode, 5);
+  EXPECT_EQ(tooSmall.err, "Message exceeds file limit\n" + tiny + ": the image is too small to hold a message\n");
 
   const std::string message(static_cast<std::size_t>(SealedCapacityForSamples(40 * 40 * 3)) + 1, 'x');
   const CommandResult tooLong = Cli({"hide", image_, "--sealed"}, message, {"LUMENKEEP_PASSWORD=pw"});
