@@ -7,6 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "engine/interruption.h"
 #include "lumenkeep/version.h"
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A file size limit must show up as a failed save, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ended by Ctrl-C in its terminal, a kill or a closed session, the program
+  // leaves no temporary file behind and lets an in-place save finish first.
+  lumenkeep::InstallInterruptionHandlers(nullptr);
 
   // Toolkit messages go to standard error: when there is no display, a
   // message box about it could not be shown anyway.
