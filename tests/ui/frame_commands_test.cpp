@@ -41,6 +41,9 @@ TEST_F(SealedCommands, EncryptSealedThenDecryptThroughTheWorker) {
   EXPECT_EQ(CreateEngine(path, "tide pool 42")->Extract(), StatusNoMessageOrWrongPassword);
   EXPECT_EQ(ReadCheapSealed(path, "tide pool 42"), "meet at dawn");
   EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  // The choice is not carried over: the next dialog opens unticked (the
+  // expectation fails otherwise).
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::Cancel));
 
   parts_->message->SetValue("");
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 42"));
