@@ -67,7 +67,8 @@ pids+=($!)
 main=$(window "photo.png – Lumenkeep")
 type_text "Meet me at the old mill at nine. Bring the map and the lantern."
 
-# The password dialog, first opening, then cancelled twice and shown a third time.
+# The password dialog (with the Sealed choice), first opening, then cancelled
+# twice and shown a third time.
 keys alt+e
 dialog=$(window "Enter Password")
 type_text "grey owls nap by rivers"
@@ -97,6 +98,27 @@ done
 keys alt+k
 shoot "$main" key-view.png
 keys ctrl+q
+
+# A sealed Encrypt while it runs: a large photo, so that the key derivation
+# and the save take long enough to be seen.
+"$convert" -size 4000x3000 plasma:fractal -blur 0x1 Pictures/holiday.png
+"$program" Pictures/holiday.png &
+pids+=($!)
+main=$(window "holiday.png – Lumenkeep")
+type_text "The spare key is under the third flowerpot."
+keys alt+e
+window "Enter Password" > /dev/null
+type_text "grey owls nap by rivers"
+keys Tab
+type_text "grey owls nap by rivers"
+keys alt+a Return
+shoot "$main" sealed-running.png
+# Quitting waits until the message is sealed.
+keys ctrl+q
+for _ in $(seq 100); do
+  kill -0 "${pids[-1]}" 2> /dev/null || break
+  sleep 0.1
+done
 
 # An error box: an image that is not one.
 "$program" Pictures/notes.png &

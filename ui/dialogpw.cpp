@@ -16,16 +16,19 @@ namespace lumenkeep::ui {
 
 const wxString DialogPW::sizingText = "Grey owls nap by rivers";
 
-DialogPW::DialogPW(wxWindow* parent)
+DialogPW::DialogPW(wxWindow* parent, const SealedRoom& sealedRoom)
     : wxDialog(parent, wxID_ANY, "Enter Password", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog") {
   wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
 
   wxSizer* fields = CreateFields(panel);
+  wxSizer* format = CreateFormatChoice(panel, sealedRoom);
   wxSizer* buttons = CreateButtons(panel);
 
   wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);
   inner->Add(fields, wxSizerFlags().Expand());
+  inner->AddSpacer(FromDIP(18));
+  inner->Add(format, wxSizerFlags().Expand());
   inner->AddSpacer(FromDIP(12));
   inner->Add(buttons, wxSizerFlags().Expand());
   wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
@@ -97,6 +100,24 @@ wxSizer* DialogPW::CreateFields(wxWindow* panel) {
   return fieldsSizer;
 }
 
+wxSizer* DialogPW::CreateFormatChoice(wxWindow* panel, const SealedRoom& sealedRoom) {
+  // Off unless chosen each time: a carrier that older versions cannot read
+  // should never come from a forgotten tick.
+  sealedCheck = new wxCheckBox(panel, wxID_ANY, "Se&aled: stronger, readable only by this version and later");
+  wxBoxSizer* choice = new wxBoxSizer(wxVERTICAL);
+  choice->Add(sealedCheck);
+  // A message too long to be sealed is refused here, before the password is
+  // chosen, and never reaches the engine to fail after a second of work.
+  const wxString refusal = SealedRefusal(sealedRoom);
+  if (!refusal.empty()) {
+    sealedCheck->Disable();
+    wxStaticText* note = new wxStaticText(panel, wxID_ANY, refusal);
+    choice->AddSpacer(FromDIP(4));
+    choice->Add(note);
+  }
+  return choice;
+}
+
 wxSizer* DialogPW::CreateButtons(wxWindow* panel) {
   okButton = new wxButton(panel, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
   okButton->Disable();
@@ -112,6 +133,8 @@ wxSizer* DialogPW::CreateButtons(wxWindow* panel) {
 }
 
 wxString DialogPW::GetPassword() const { return passwordText->GetValue(); }
+
+bool DialogPW::IsSealed() const { return sealedCheck->IsEnabled() && sealedCheck->IsChecked(); }
 
 void DialogPW::UpdateOkButton(const wxString& password) {
   bool refused = false;

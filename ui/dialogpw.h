@@ -1,8 +1,11 @@
 // The dialog in which the user chooses the password for hiding a message:
-// asked twice, optionally shown in plain text, rated on a strength meter.
+// asked twice, optionally shown in plain text, rated on a strength meter; and
+// the carrier format, default or sealed.
 #pragma once
 
 #include <wx/dialog.h>
+
+#include "ui/sealed_room.h"
 
 class wxButton;
 class wxCheckBox;
@@ -17,12 +20,17 @@ class BarSize;
 
 class DialogPW : public wxDialog {
  public:
-  explicit DialogPW(wxWindow* parent);
+  // `sealedRoom` says whether the message can be sealed in the image: when it
+  // cannot, the sealed choice is greyed, with the reason under it.
+  DialogPW(wxWindow* parent, const SealedRoom& sealedRoom);
   ~DialogPW() override;
 
   // The password as typed, whatever the confirmation field holds. The caller
   // owns the copy and wipes it.
   wxString GetPassword() const;
+
+  // Whether the message is to be hidden in the sealed format.
+  bool IsSealed() const;
 
   // The text the password field holds while the dialog sizes itself; it is
   // never shown.
@@ -33,6 +41,8 @@ class DialogPW : public wxDialog {
   // can be added without touching the others.
   wxSizer* CreateFields(wxWindow* panel);
   void CreateStrengthBar(wxWindow* panel);
+  // The carrier format: Sealed, and why not when the message cannot be.
+  wxSizer* CreateFormatChoice(wxWindow* panel, const SealedRoom& sealedRoom);
   wxSizer* CreateButtons(wxWindow* panel);
 
   void OnShowPassword(wxCommandEvent& event);
@@ -45,6 +55,7 @@ class DialogPW : public wxDialog {
   wxStaticText* confirmLabel;
   wxTextCtrl* confirmText;
   wxCheckBox* showCheck;
+  wxCheckBox* sealedCheck;
   wxButton* okButton;
   wxButton* cancelButton;
   wxFlexGridSizer* fieldsSizer;

@@ -12,21 +12,19 @@
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "engine/carrier_layout.h"
 #include "engine/impexp.h"
 #include "ui/app_icon.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
-#include "ui/dialogpw.h"
+#include "ui/command_worker.h"
+#include "ui/error_boxes.h"
 #include "ui/frame_texts.h"
 #include "ui/image_drop_target.h"
 #include "ui/key_list_text.h"
@@ -34,25 +32,13 @@
 #include "ui/window_memory.h"
 
 namespace lumenkeep::ui {
-namespace {
 
-void ShowError(const wxString& text, const wxString& detail = wxString()) {
-  wxMessageDialog box(nullptr, text, "Error", wxOK | wxICON_ERROR);
-  if (!detail.empty()) box.SetExtendedMessage(detail);
-  box.ShowModal();
-}
+Frame::Frame(wxString initialPath) : Frame(std::move(initialPath), ProgramEngines()) {}
 
-void ShowMissingImage() { wxMessageBox("Please select an image", "Missing image", wxOK | wxICON_EXCLAMATION); }
-
-std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what) {
-  std::optional<SecretBytes> bytes = ToLocaleBytes(text);
-  if (!bytes) ShowError(what + " contains characters that this system's text encoding cannot represent.");
-  return bytes;
-}
-
-}  // namespace
-
-Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, WindowTitle(initialPath)) {
+Frame::Frame(wxString initialPath, EngineMaker engines)
+    : wxFrame(nullptr, wxID_ANY, WindowTitle(initialPath)),
+      makeEngine(std::move(engines)),
+      worker(std::make_unique<CommandWorker>(this)) {
   SetIcons(AppIcons());
   CreateControls(initialPath);
   // Before the window is shown, so that a failure box comes first.
@@ -65,7 +51,10 @@ Frame::Frame(wxString initialPath) : wxFrame(nullptr, wxID_ANY, WindowTitle(init
   messageText->SetFocus();
 }
 
-Frame::~Frame() = default;
+Frame::~Frame() {
+  // Before anything the command could still be using goes.
+  worker.reset();
+}
 
 void Frame::CreateControls(const wxString& initialPath) {
   panel = new wxPanel(this);
@@ -164,7 +153,7 @@ void Frame::BindHandlers() {
 }
 
 void Frame::AcceptImageDrops() {
-  const auto choose = [this](const wxString& path) { UseImage(path); };
+  const auto choose = [this](const wxString& path) { return UseImage(path); };
   SetDropTarget(new ImageDropTarget(choose));
   panel->SetDropTarget(new ImageDropTarget(choose));
   messageText->SetDropTarget(new ImageDropTarget(choose, messageText));
@@ -196,6 +185,18 @@ void Frame::OnSize(wxSizeEvent& event) {
 }
 
 void Frame::OnClose(wxCloseEvent& event) {
+  if (CommandRunning()) {
+    if (event.CanVeto()) {
+      // Closing now would leave the user without the command's result, or
+      // without word of its failure: the window closes once it has succeeded.
+      event.Veto();
+      closeWhenFinished = true;
+      SetStatusText(ClosingStatus());
+      return;
+    }
+    // Closed by force (the session ends): the save still finishes first.
+    worker->WaitForWork();
+  }
   if (wxConfigBase* config = wxConfigBase::Get(false)) {
     RememberWindowSize(*config, normalSize);
     // A size that cannot be kept is not worth a message while closing.
@@ -207,12 +208,14 @@ void Frame::OnClose(wxCloseEvent& event) {
 
 wxString Frame::ImagePath() const { return pathText->GetValue(); }
 
-void Frame::UseImage(const wxString& path) {
+bool Frame::UseImage(const wxString& path) {
+  if (CommandRunning()) return false;
   pathText->ChangeValue(path);
   SetTitle(WindowTitle(path));
   SetStatusText(wxEmptyString);
   if (wxConfigBase* config = wxConfigBase::Get(false)) RememberFolder(*config, wxFileName(path).GetPath());
   UpdateCapacity();
+  return true;
 }
 
 void Frame::UpdateCapacity() {
@@ -222,7 +225,7 @@ void Frame::UpdateCapacity() {
   std::unique_ptr<lumenkeep::ImpExp> engine;
   {
     wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(path->str(), "");
+    engine = makeEngine(path->str(), "", CarrierFormat::Default);
     capacity = engine->Capacity();
   }
   ShowCapacity(*engine, capacity);
@@ -257,6 +260,8 @@ void Frame::OnButton(wxCommandEvent& event) {
 }
 
 void Frame::ChooseImage() {
+  // The button is disabled while a command runs; Ctrl+O is not.
+  if (CommandRunning()) return;
   const wxConfigBase* config = wxConfigBase::Get(false);
   const wxString folder = config ? RememberedFolder(*config) : wxString();
   wxFileDialog* dialog = new wxFileDialog(this, "Select Bitmap", folder, wxEmptyString,
@@ -264,106 +269,6 @@ void Frame::ChooseImage() {
                                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog->ShowModal() == wxID_OK) UseImage(dialog->GetPath());
   dialog->Destroy();
-}
-
-bool Frame::MessageFits(const SecretBytes& message) {
-  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
-  if (!path) return false;
-  int32_t capacity;
-  std::unique_ptr<lumenkeep::ImpExp> engine;
-  {
-    wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(path->str(), "");
-    capacity = engine->Capacity();
-  }
-  ShowCapacity(*engine, capacity);
-  if (capacity < 0) return false;
-  if (!lumenkeep::MessageFits(message.size(), capacity)) {
-    ShowEngineError(*engine, lumenkeep::StatusTooLong,
-                    FromLocaleBytes(engine->StatusText(lumenkeep::StatusTooLong)).str());
-    return false;
-  }
-  return true;
-}
-
-void Frame::Encrypt() {
-  if (ImagePath().empty()) {
-    ShowMissingImage();
-    return;
-  }
-  SetStatusText(wxEmptyString);
-  // Everything that can be checked without the password is checked first:
-  // nobody should type a password twice only to hear that it was in vain.
-  const std::optional<SecretBytes> message = BytesOrComplain(SecretText(messageText->GetValue()).str(), "The message");
-  if (!message || !MessageFits(*message)) return;
-
-  DialogPW* dialog = new DialogPW(this);
-  if (dialog->ShowModal() != wxID_OK) {
-    dialog->Destroy();
-    return;
-  }
-  const SecretText password(dialog->GetPassword());
-  dialog->Destroy();
-
-  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
-  if (!path) return;
-  const std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
-  if (!passwordBytes) return;
-
-  std::unique_ptr<lumenkeep::ImpExp> engine;
-  lumenkeep::StatusCode code;
-  {
-    wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(path->str(), passwordBytes->str());
-    code = engine->Embed(message->str());
-  }
-  if (code <= 0) {
-    ShowEngineError(*engine, code, FromLocaleBytes(engine->StatusText(code)).str());
-    return;
-  }
-  SetStatusText(HiddenStatus(ImagePath()));
-}
-
-void Frame::Decrypt() {
-  if (ImagePath().empty()) {
-    ShowMissingImage();
-    return;
-  }
-  SetStatusText(wxEmptyString);
-  const SecretText password(wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this));
-  if (password.str().empty()) return;
-
-  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
-  if (!path) return;
-  const std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
-  if (!passwordBytes) return;
-
-  std::unique_ptr<lumenkeep::ImpExp> engine;
-  lumenkeep::StatusCode code;
-  {
-    wxBusyCursor busy;
-    engine = lumenkeep::CreateEngine(path->str(), passwordBytes->str());
-    code = engine->Extract();
-  }
-  if (code <= 0) {
-    ShowEngineError(*engine, code, FromLocaleBytes(engine->StatusText(code)).str());
-    return;
-  }
-  const SecretText message = FromLocaleBytes(engine->Message());
-
-  int32_t capacity;
-  {
-    wxBusyCursor busy;
-    capacity = engine->Capacity();
-  }
-  ShowCapacity(*engine, capacity);
-  sizeBar->SetValue(static_cast<int>(engine->Message().size()));
-  messageText->ChangeValue(message.str());
-
-  const bool keyView = message.str().StartsWith(kKeyListPrefix);
-  keysCheck->Enable(keyView);
-  SwitchView(keyView);
-  SetStatusText(ReadStatus(ImagePath()));
 }
 
 void Frame::OnMessageChanged(wxCommandEvent&) {

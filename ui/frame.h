@@ -1,17 +1,21 @@
 // The main window: the message (as text or as a key list), the image path,
 // the counter of bytes used and the commands Encrypt, Decrypt and Close.
+// Encrypt and Decrypt run on a worker thread; while one runs, the window
+// stays responsive but starts nothing else.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
-namespace lumenkeep {
-class ImpExp;
-}
+#include "ui/engine_command.h"
+#include "ui/sealed_room.h"
 
+class wxBusyCursor;
 class wxButton;
 class wxCheckBox;
 class wxCloseEvent;
@@ -29,7 +33,7 @@ namespace lumenkeep::ui {
 
 class BarSize;
 class CellEditor;
-class SecretBytes;
+class CommandWorker;
 
 enum FrameId {
   ID_DECRYPT = 6000,
@@ -44,13 +48,22 @@ enum FrameId {
 class Frame : public wxFrame {
  public:
   explicit Frame(wxString initialPath);
+  // The same, with every engine made by `engines`.
+  Frame(wxString initialPath, EngineMaker engines);
+  // Waits for a running command: the image is saved whole before the window
+  // goes.
   ~Frame() override;
 
   void UpdateCapacity();
+  // Start the command; its result follows once the worker has finished.
   void Decrypt();
   void Encrypt();
-  // Makes `path` the image, as choosing it in the file dialog does.
-  void UseImage(const wxString& path);
+  // While the engine works on Encrypt or Decrypt, until its result comes
+  // back to the window.
+  bool CommandRunning() const;
+  // Makes `path` the image, as choosing it in the file dialog does; false,
+  // and nothing changes, while a command runs.
+  bool UseImage(const wxString& path);
 
   // Key view.
   void SwitchView(bool keyView);
@@ -72,13 +85,26 @@ class Frame : public wxFrame {
   void ChooseImage();
   wxString ImagePath() const;
   // Whether the message fits the image, asked before the password is: an
-  // error box says why not.
-  bool MessageFits(const SecretBytes& message);
+  // error box says why not. When it fits, how it fits sealed.
+  std::optional<SealedRoom> RoomFor(const SecretBytes& message);
   // A capacity becomes the counter's maximum, or an error box when negative.
   void ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity);
   // The engine's text of a failed command in an error box, with the image
   // and, where the engine knows it, the reason.
   void ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text);
+
+  // Hands `command` to the worker, with `status` in the status line and the
+  // commands disabled until it has finished. `focus` had the keyboard focus
+  // when the user started it, and gets it back.
+  void StartCommand(std::unique_ptr<EngineCommand> command, const wxString& status, wxWindow* focus);
+  void CommandFinished();
+  // Whether the command succeeded; its result shown in the window or in an
+  // error box.
+  bool ShowHidden(const EngineCommand& command);
+  bool ShowRead(const EngineCommand& command);
+  // Everything that would start a second command, change the image or edit
+  // the message: disabled while a command runs, as it was before afterwards.
+  void EnableInput(bool enable);
 
   void OnKeysClicked(wxCommandEvent& event);
   void OnListItem(wxListEvent& event);
@@ -111,6 +137,19 @@ class Frame : public wxFrame {
   BarSize* sizeBar;
   wxBoxSizer* viewSizer;
   std::unique_ptr<CellEditor> cellEditor;
+
+  EngineMaker makeEngine;
+  std::unique_ptr<CommandWorker> worker;
+  // The command the worker runs; null while none does.
+  std::unique_ptr<EngineCommand> runningCommand;
+  std::unique_ptr<wxBusyCursor> busyCursor;
+  wxWeakRef<wxWindow> focusBeforeCommand;
+  // Where the focus went when its control was disabled; null if it stayed.
+  wxWindow* focusWhileRunning = nullptr;
+  bool keysEnabledBeforeCommand = true;
+  // The user asked to close while a command ran: the window closes once it
+  // has succeeded.
+  bool closeWhenFinished = false;
   // The size of the window's content while it is neither maximised nor
   // minimised, remembered when it closes.
   wxSize normalSize;

@@ -3,6 +3,11 @@
 #include <wx/filename.h>
 
 namespace lumenkeep::ui {
+namespace {
+
+const wxString kEllipsis = wxString::FromUTF8("\xE2\x80\xA6");
+
+}  // namespace
 
 wxString ImageName(const wxString& path) { return wxFileName(path).GetFullName(); }
 
@@ -13,7 +18,17 @@ wxString WindowTitle(const wxString& path) {
 
 wxString HiddenStatus(const wxString& path) { return "Message hidden in " + ImageName(path); }
 
+wxString SealedStatus(const wxString& path) { return "Message sealed in " + ImageName(path); }
+
 wxString ReadStatus(const wxString& path) { return "Message read from " + ImageName(path); }
+
+wxString HidingStatus(const wxString& path, bool sealed) {
+  return (sealed ? "Sealing the message in " : "Hiding the message in ") + ImageName(path) + kEllipsis;
+}
+
+wxString ReadingStatus(const wxString& path) { return "Reading the message from " + ImageName(path) + kEllipsis; }
+
+wxString ClosingStatus() { return "Closing once this command has finished" + kEllipsis; }
 
 wxString ImageErrorDetail(const wxString& path, const wxString& reason) {
   if (reason.empty()) return path;

@@ -1,5 +1,5 @@
 // The words the main window shows about its image: the window title, the
-// status line after a command, and the detail line of an error box.
+// status line while and after a command, and the detail line of an error box.
 #pragma once
 
 #include <wx/string.h>
@@ -15,8 +15,22 @@ wxString WindowTitle(const wxString& path);
 // "Message hidden in photo.png", after a successful Encrypt.
 wxString HiddenStatus(const wxString& path);
 
+// "Message sealed in photo.png", after a successful Encrypt in the sealed
+// format.
+wxString SealedStatus(const wxString& path);
+
 // "Message read from photo.png", after a successful Decrypt.
 wxString ReadStatus(const wxString& path);
+
+// While Encrypt runs: "Hiding the message in photo.png…", or "Sealing the
+// message in photo.png…" in the sealed format.
+wxString HidingStatus(const wxString& path, bool sealed);
+
+// "Reading the message from photo.png…", while Decrypt runs.
+wxString ReadingStatus(const wxString& path);
+
+// When the window is asked to close while a command runs.
+wxString ClosingStatus();
 
 // The line under an error box's text: the image path and, when known, why
 // the image could not be used ("/home/ann/photo.png: no such file").

@@ -18,12 +18,11 @@ ImageDropTarget::ImageDropTarget(ChooseImage choose, wxTextCtrl* textField)
 
 bool ImageDropTarget::DropFiles(const wxArrayString& files) {
   if (files.empty()) return false;
-  choose_(files[0]);
-  return true;
+  return choose_(files[0]);
 }
 
 bool ImageDropTarget::DropText(wxCoord x, wxCoord y, const wxString& text) {
-  if (textField_ == nullptr || text.empty()) return false;
+  if (textField_ == nullptr || text.empty() || !textField_->IsEditable()) return false;
   long position = 0;
   if (textField_->HitTest(wxPoint(x, y), &position) == wxTE_HT_UNKNOWN) position = textField_->GetLastPosition();
   textField_->SetInsertionPoint(position);

@@ -1,7 +1,8 @@
 // Dropping image files on the main window: the first file dropped becomes the
 // chosen image, as if it had been picked in the file dialog. On the message
 // field, dropped text is still inserted where it falls, as the field does by
-// itself when nothing else accepts drops there.
+// itself when nothing else accepts drops there. While the window refuses a
+// new image, or the field is read-only, a drop is refused too.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,8 @@ namespace lumenkeep::ui {
 
 class ImageDropTarget : public wxDropTarget {
  public:
-  using ChooseImage = std::function<void(const wxString& path)>;
+  // Whether the image was taken.
+  using ChooseImage = std::function<bool(const wxString& path)>;
 
   // `textField`: the text control whose own text drops are kept, or null.
   explicit ImageDropTarget(ChooseImage choose, wxTextCtrl* textField = nullptr);

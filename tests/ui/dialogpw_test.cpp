@@ -14,12 +14,15 @@ namespace {
 
 using ui::DialogPW;
 
+// A short message in an image with room for it sealed.
+const ui::SealedRoom kRoomy{12, 3670};
+
 GtkEntry* EntryOf(wxTextCtrl* field) { return GTK_ENTRY(static_cast<GtkWidget*>(field->GetHandle())); }
 
 class DialogPWTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialog_ = new DialogPW(nullptr);
+    dialog_ = new DialogPW(nullptr, kRoomy);
     parts_ = std::make_unique<PasswordDialogParts>(dialog_);
   }
   void TearDown() override {
@@ -206,7 +209,7 @@ TEST_F(DialogPWTest, KeyboardAloneChoosesOrCancels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DialogPW* dialog = new DialogPW(nullptr);
+    DialogPW* dialog = new DialogPW(nullptr, kRoomy);
     EXPECT_EQ(RunModal(dialog, c.keys), c.result);
     if (c.result == wxID_OK) {
       EXPECT_EQ(dialog->GetPassword(), "tide pool");
@@ -218,6 +221,137 @@ TEST_F(DialogPWTest, KeyboardAloneChoosesOrCancels) {
 
 TEST_F(DialogPWTest, TheCloseBoxCancels) {
   EXPECT_EQ(RunModal(dialog_, [this] { dialog_->Close(); }), wxID_CANCEL);
+}
+
+TEST_F(DialogPWTest, SealedIsOfferedUntickedUnderTheMeterAndIndependentOfOk) {
+  EXPECT_EQ(parts_->sealed->GetLabel(), "Se&aled: stronger, readable only by this version and later");
+  EXPECT_FALSE(parts_->sealed->GetValue());
+  EXPECT_TRUE(parts_->sealed->IsEnabled());
+  EXPECT_EQ(parts_->sealedNote, nullptr);
+  EXPECT_FALSE(dialog_->IsSealed());
+
+  Click(parts_->sealed);
+  EXPECT_TRUE(dialog_->IsSealed());
+  EXPECT_FALSE(OkEnabled()) << "ticking it accepts no password";
+  Type(parts_->password, "secret");
+  Type(parts_->confirmation, "secret");
+  EXPECT_TRUE(OkEnabled());
+  Click(parts_->sealed);
+  EXPECT_FALSE(dialog_->IsSealed());
+  EXPECT_TRUE(OkEnabled());
+  EXPECT_EQ(parts_->strength->GetValue(), ui::RatePassword("secret"));
+
+  dialog_->Show();
+  ProcessPendingEvents();
+  const wxRect sealed = parts_->sealed->GetRect();
+  // Its own row under the password's, from the dialog's left edge.
+  EXPECT_GT(sealed.GetTop(), parts_->strength->GetRect().GetBottom());
+  EXPECT_EQ(sealed.GetLeft(), parts_->password->GetPrevSibling()->GetRect().GetLeft());
+  EXPECT_LT(sealed.GetBottom(), parts_->ok->GetRect().GetTop());
+  // The whole label shows.
+  EXPECT_GE(sealed.GetWidth(), parts_->sealed->GetBestSize().x);
+  EXPECT_TRUE(wxRect(parts_->sealed->GetParent()->GetClientSize()).Contains(sealed));
+  dialog_->Hide();
+}
+
+// Whether a message can be sealed is known when the dialog opens: when it
+// cannot, the choice is greyed with the reason under it, and never taken.
+TEST(DialogPWSealedRoom, GreyedWithTheReasonWhenTheMessageCannotBeSealed) {
+  const struct {
+    ui::SealedRoom room;
+    bool offered;
+    const char* note;
+  } cases[] = {
+      {{0, 0}, true, nullptr},
+      {{3670, 3670}, true, nullptr},
+      {{3671, 3670}, false, "Message exceeds file limit when sealed: 3,671 of 3,670 bytes"},
+      {{0, -2}, false, "Image is too small to hold a sealed message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room.messageBytes) + " bytes, capacity " + std::to_string(c.room.capacity));
+    DialogPW* dialog = new DialogPW(nullptr, c.room);
+    const PasswordDialogParts parts(dialog);
+    EXPECT_EQ(parts.sealed->IsEnabled(), c.offered);
+    EXPECT_FALSE(parts.sealed->GetValue());
+    if (c.note == nullptr) {
+      EXPECT_EQ(parts.sealedNote, nullptr);
+    } else if (parts.sealedNote == nullptr) {
+      ADD_FAILURE() << "no note under Sealed";
+    } else {
+      EXPECT_EQ(parts.sealedNote->GetLabel(), c.note);
+      dialog->Show();
+      ProcessPendingEvents();
+      const wxRect note = parts.sealedNote->GetRect();
+      EXPECT_GT(note.GetTop(), parts.sealed->GetRect().GetBottom());
+      EXPECT_GE(note.GetWidth(), parts.sealedNote->GetBestSize().x);
+      EXPECT_TRUE(wxRect(parts.sealedNote->GetParent()->GetClientSize()).Contains(note));
+      dialog->Hide();
+    }
+    // Even ticked by other means, a greyed choice is not taken.
+    parts.sealed->SetValue(true);
+    EXPECT_EQ(dialog->IsSealed(), c.offered);
+    dialog->Destroy();
+    ProcessPendingEvents(2);
+  }
+}
+
+TEST(DialogPWSealedKeyboard, TabReachesSealedAfterShowPasswordAndItsMnemonicTicksIt) {
+  const struct {
+    const char* what;
+    ui::SealedRoom room;
+    std::function<void(const PasswordDialogParts&)> keys;
+    bool sealed;
+  } cases[] = {
+      {"Tab from Show Password reaches Sealed, Space ticks it", kRoomy,
+       [](const PasswordDialogParts& parts) {
+         TypeText("tide pool");
+         const std::vector<wxWindow*> order = {parts.confirmation, parts.show, parts.sealed};
+         for (wxWindow* expected : order) {
+           PressKey(WXK_TAB);
+           EXPECT_EQ(FocusedControl(), expected) << expected->GetLabel();
+         }
+         PressKey(WXK_TAB, wxMOD_SHIFT);
+         EXPECT_EQ(FocusedControl(), parts.show);
+         PressKey(WXK_TAB);
+         PressKey(WXK_SPACE);
+         PressMnemonic('o');
+         TypeText("tide pool");
+         PressKey(WXK_RETURN);
+       },
+       true},
+      {"Alt+A ticks it and unticks it", kRoomy,
+       [](const PasswordDialogParts&) {
+         TypeText("tide pool");
+         PressKey(WXK_TAB);
+         TypeText("tide pool");
+         PressMnemonic('a');
+         PressMnemonic('a');
+         PressMnemonic('a');
+         PressMnemonic('p');
+         PressKey(WXK_RETURN);
+       },
+       true},
+      {"greyed, Alt+A does nothing", ui::SealedRoom{4000, 3670},
+       [](const PasswordDialogParts&) {
+         TypeText("tide pool");
+         PressKey(WXK_TAB);
+         TypeText("tide pool");
+         PressMnemonic('a');
+         PressMnemonic('p');
+         PressKey(WXK_RETURN);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogPW* dialog = new DialogPW(nullptr, c.room);
+    const PasswordDialogParts parts(dialog);
+    EXPECT_EQ(RunModal(dialog, [&] { c.keys(parts); }), wxID_OK);
+    EXPECT_EQ(dialog->IsSealed(), c.sealed);
+    EXPECT_EQ(parts.sealed->GetValue(), c.sealed);
+    dialog->Destroy();
+    ProcessPendingEvents(5);
+  }
 }
 
 struct Placement {
@@ -244,7 +378,7 @@ TEST(DialogPWPlacement, EveryOpeningHasItsFullSizeCentredOnTheMainWindow) {
   Placement first{};
   for (int opening = 1; opening <= 4; ++opening) {
     SCOPED_TRACE("opening " + std::to_string(opening));
-    DialogPW* dialog = new DialogPW(main);
+    DialogPW* dialog = new DialogPW(main, kRoomy);
     const wxSize wanted = dialog->GetSizer()->GetMinSize();
     const wxSize okWanted = dialog->FindWindow(wxID_OK)->GetBestSize();
     // The window manager draws the title beside its buttons; the dialog must

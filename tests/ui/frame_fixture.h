@@ -12,6 +12,7 @@
 #include "engine/impexp.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/ui/gui_testing.h"
+#include "tests/ui/test_engines.h"
 #include "tests/ui/window_parts.h"
 #include "ui/dialogpw.h"
 #include "ui/frame.h"
@@ -20,27 +21,50 @@ namespace lumenkeep::testing {
 
 using ui::Frame;
 
+enum class PasswordAnswer {
+  Ok,        // in the default format
+  OkSealed,  // with Sealed ticked
+  Cancel,
+};
+
 // Types the password into both fields, checks that Ok is enabled and presses
-// it (or Cancel).
+// it, with Sealed ticked first if asked (or presses Cancel). Notes what the
+// dialog offered about the sealed format.
 class ExpectPasswordDialog : public wxExpectModalBase<ui::DialogPW, ExpectPasswordDialog> {
  public:
-  explicit ExpectPasswordDialog(const wxString& password, bool cancel = false)
-      : password_(password), cancel_(cancel) {}
+  explicit ExpectPasswordDialog(const wxString& password, PasswordAnswer answer = PasswordAnswer::Ok)
+      : password_(password), answer_(answer) {}
+
+  // Whether Sealed could be ticked, and the line under it.
+  mutable bool sealedOffered = false;
+  mutable wxString sealedNote;
 
  protected:
   int OnInvoked(ui::DialogPW* dialog) const override {
     const PasswordDialogParts parts(dialog);
+    sealedOffered = parts.sealed->IsEnabled();
+    sealedNote = parts.sealedNote ? parts.sealedNote->GetLabel() : wxString();
+    if (parts.sealed->GetValue()) throw std::runtime_error("Sealed is ticked on opening");
     parts.password->SetValue(password_);
     parts.confirmation->SetValue(password_);
-    if (cancel_) return wxID_CANCEL;
+    if (answer_ == PasswordAnswer::Cancel) return wxID_CANCEL;
+    if (answer_ == PasswordAnswer::OkSealed) {
+      if (!parts.sealed->IsEnabled()) throw std::runtime_error("Sealed is greyed: " + sealedNote.ToStdString());
+      Click(parts.sealed);
+    }
     if (!parts.ok->IsEnabled()) throw std::runtime_error("Ok is disabled");
     return wxID_OK;
   }
 
  private:
   wxString password_;
-  bool cancel_;
+  PasswordAnswer answer_;
 };
+
+// Closed: waiting to be deleted, or deleted already.
+inline bool IsClosed(wxWindow* window) {
+  return wxPendingDelete.Member(window) || !wxTopLevelWindows.Member(window);
+}
 
 inline ExpectPrompt ExpectDecryptPassword(const wxString& password) { return ExpectPrompt("Decrypt", password); }
 
@@ -48,6 +72,9 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override { wxConfigBase::Get()->DeleteAll(); }
   void TearDown() override {
+    // A command held back is let through: the window's end waits for it.
+    EXPECT_FALSE(gate_->GaveUp()) << "the window waited for a command it held back";
+    gate_->Open();
     if (frame_) frame_->Destroy();
     ProcessPendingEvents(1);
   }
@@ -58,27 +85,53 @@ class FrameTest : public ::testing::Test {
     return path;
   }
 
-  void Open(const std::string& path) {
-    frame_ = new Frame(wxString(path));
+  // The window, with engines whose sealed cost is cheap unless others are
+  // given.
+  void Open(const std::string& path, ui::EngineMaker engines = CheapEngines()) {
+    frame_ = new Frame(wxString(path), std::move(engines));
     parts_ = std::make_unique<MainWindowParts>(frame_);
   }
 
-  void Press(int id) { Click(frame_->FindWindow(id)); }
+  // Clicks, and waits until a command the click started has finished and
+  // shown its result.
+  void Press(int id) {
+    Click(frame_->FindWindow(id));
+    WaitForCommand();
+  }
+
+  void WaitForCommand() {
+    EXPECT_TRUE(WaitUntil([this] { return IsClosed(frame_) || !frame_->CommandRunning(); }, 30000))
+        << "the command never finished";
+    // A window may close at the end of its command, and is then gone.
+    if (IsClosed(frame_)) frame_ = nullptr;
+  }
 
   // Hides `message` in the image through the engine, as another run would have.
   void HideWithEngine(const std::string& path, const std::string& password, const std::string& message) {
     ASSERT_EQ(CreateEngine(path, password)->Embed(message), StatusOk);
   }
 
+  // What the program reads from the image: the default format, or sealed
+  // with the real cost.
   std::string ReadWithEngine(const std::string& path, const std::string& password) {
-    auto engine = CreateEngine(path, password);
+    return ReadWith(CreateEngine(path, password));
+  }
+  // The same for sealed carriers of the cheap cost.
+  std::string ReadCheapSealed(const std::string& path, const std::string& password) {
+    return ReadWith(CheapEngines()(path, password, CarrierFormat::Default));
+  }
+  std::string ReadWith(std::unique_ptr<ImpExp> engine) {
     if (engine->Extract() != StatusOk) return "<no message>";
     return engine->Message();
   }
 
   wxString Status() const { return frame_->GetStatusBar()->GetStatusText(); }
 
+  // Cheap engines whose Embed and Extract wait until gate_ opens.
+  ui::EngineMaker HeldBack() { return HeldEngines(gate_, CheapEngines()); }
+
   TempDir dir_;
+  std::shared_ptr<CommandGate> gate_ = std::make_shared<CommandGate>();
   Frame* frame_ = nullptr;
   std::unique_ptr<MainWindowParts> parts_;
 };

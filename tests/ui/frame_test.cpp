@@ -16,7 +16,6 @@ namespace lumenkeep::testing {
 namespace {
 
 using ui::ID_CHOOSE_IMAGE;
-using ui::ID_CLOSE;
 using ui::ID_DECRYPT;
 using ui::ID_ENCRYPT;
 using ui::ID_KEYS;
@@ -187,7 +186,7 @@ TEST_F(FrameTest, CancelAndEmptyAnswersDoNothing) {
   Open(path);
   const auto before = ReadFileBytes(path);
   parts_->message->SetValue("text");
-  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", /*cancel=*/true));
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", PasswordAnswer::Cancel));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectPrompt("Decrypt", "", /*cancel=*/true));
   wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword(""));
   EXPECT_EQ(ReadFileBytes(path), before);
@@ -234,7 +233,7 @@ TEST_F(FrameTest, UndecodableMessageIsShownAsLatin1) {
 TEST_F(FrameTest, CloseButtonClosesTheWindow) {
   Open("");
   frame_->Show();
-  Press(ID_CLOSE);
+  Click(parts_->close);
   EXPECT_TRUE(wxPendingDelete.Member(frame_));
   frame_ = nullptr;  // destroyed by its own close
   ProcessPendingEvents();
@@ -375,9 +374,6 @@ TEST_F(FrameTest, ControlsInEachState) {
   }
 }
 
-// Closed: waiting to be deleted, or deleted already.
-bool IsClosed(wxWindow* window) { return wxPendingDelete.Member(window) || !wxTopLevelWindows.Member(window); }
-
 // The main window with a window manager, driven through the keyboard.
 class MainWindowKeyboard : public FrameTest {
  protected:
@@ -411,7 +407,7 @@ TEST_F(MainWindowKeyboard, TabFollowsTheVisualOrder) {
 
 TEST_F(MainWindowKeyboard, MnemonicsAndShortcutsReachEveryCommand) {
   const auto cancelFile = ExpectFileDialog(dir_.File("x.png"), wxID_CANCEL);
-  wxTEST_DIALOG(PressMnemonic('e'), ExpectPasswordDialog("pw", /*cancel=*/true));
+  wxTEST_DIALOG(PressMnemonic('e'), ExpectPasswordDialog("pw", PasswordAnswer::Cancel));
   wxTEST_DIALOG(PressMnemonic('d'), ExpectPrompt("Decrypt", "", /*cancel=*/true));
   wxTEST_DIALOG(PressMnemonic('o'), cancelFile);
   wxTEST_DIALOG(PressKey('o', wxMOD_CONTROL), cancelFile);

@@ -29,6 +29,15 @@ TEST(FrameTexts, NameTheImageByItsFileName) {
   }
 }
 
+TEST(FrameTexts, StatusWhileACommandRunsNamesTheImageAndTheFormat) {
+  const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+  EXPECT_EQ(HidingStatus("/home/ann/photo.png", false), "Hiding the message in photo.png" + ellipsis);
+  EXPECT_EQ(HidingStatus("/home/ann/photo.png", true), "Sealing the message in photo.png" + ellipsis);
+  EXPECT_EQ(ReadingStatus("/home/ann/photo.png"), "Reading the message from photo.png" + ellipsis);
+  EXPECT_EQ(SealedStatus("/home/ann/photo.png"), "Message sealed in photo.png");
+  EXPECT_EQ(ClosingStatus(), "Closing once this command has finished" + ellipsis);
+}
+
 TEST(FrameTexts, ErrorDetailGivesThePathAndTheReasonWhenKnown) {
   EXPECT_EQ(ImageErrorDetail("/tmp/a.png", "no such file"), "/tmp/a.png: no such file");
   EXPECT_EQ(ImageErrorDetail("/tmp/a.png", ""), "/tmp/a.png");

@@ -34,7 +34,7 @@ class KeyViewTest : public FrameTest {
 
   void DecryptWith(const std::string& message) {
     HideWithEngine(path_, "pw", message);
-    wxTEST_DIALOG(Click(parts_->decrypt), ExpectDecryptPassword("pw"));
+    wxTEST_DIALOG(Press(ui::ID_DECRYPT), ExpectDecryptPassword("pw"));
   }
 
   wxString Clipboard() {
@@ -278,7 +278,7 @@ TEST_F(KeyViewInUse, AnAddedKeySurvivesSwitchingViewsAndIsStored) {
   EXPECT_EQ(ListRows(), (Rows{{"pin", ""}}));
   EXPECT_EQ(StoredText(), "keys:\npin\n\n");
   EXPECT_EQ(parts_->counter->GetValue(), 11);
-  wxTEST_DIALOG(Click(parts_->encrypt), ExpectPasswordDialog("pw"));
+  wxTEST_DIALOG(Press(ui::ID_ENCRYPT), ExpectPasswordDialog("pw"));
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "keys:\npin\n\n");
 }
 

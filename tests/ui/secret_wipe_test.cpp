@@ -172,7 +172,7 @@ TEST_F(SecretWipeTest, TheWatchSeesAnUnwipedCopy) {
 }
 
 TEST_F(SecretWipeTest, TypingInThePasswordDialogLeavesNoCopy) {
-  ui::DialogPW* dialog = new ui::DialogPW(nullptr);
+  ui::DialogPW* dialog = new ui::DialogPW(nullptr, ui::SealedRoom{0, 100});
   const PasswordDialogParts parts(dialog);
   ShowAndActivate(dialog);
   parts.password->SetFocus();
@@ -204,9 +204,33 @@ TEST_F(SecretWipeTest, EncryptAndDecryptLeaveNoCopyOfPasswordOrMessage) {
 
   Watch({Bytes(kPassword), WideChars(kWidePassword), Bytes(kMessage), WideChars(kWideMessage)});
   parts_->message->SetValue(message);
-  wxTEST_DIALOG(Click(parts_->encrypt), hide);
+  wxTEST_DIALOG(Press(ui::ID_ENCRYPT), hide);
   parts_->message->SetValue(wxString());
-  wxTEST_DIALOG(Click(parts_->decrypt), read);
+  wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
+  ASSERT_TRUE(ui::SecretText(parts_->message->GetValue()).str() == message);
+  parts_->message->SetValue(wxString());
+  frame_->Destroy();
+  frame_ = nullptr;
+  ProcessPendingEvents(10);
+  EXPECT_EQ(StopWatching(), std::vector<std::string>{});
+}
+
+// The same through the sealed format: the secrets travel to the worker
+// thread and back, and through the sealed reader and writer.
+TEST_F(SecretWipeTest, SealedEncryptAndDecryptLeaveNoCopyOfPasswordOrMessage) {
+  const std::string path = MakeImage();
+  Open(path);
+  const wxString password(kPassword);
+  const wxString message(kMessage);
+  const auto hide = ExpectPasswordDialog(password, PasswordAnswer::OkSealed);
+  const auto read = ExpectDecryptPassword(password);
+
+  Watch({Bytes(kPassword), WideChars(kWidePassword), Bytes(kMessage), WideChars(kWideMessage)});
+  parts_->message->SetValue(message);
+  wxTEST_DIALOG(Press(ui::ID_ENCRYPT), hide);
+  ASSERT_EQ(Status(), "Message sealed in carrier.png");
+  parts_->message->SetValue(wxString());
+  wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
   ASSERT_TRUE(ui::SecretText(parts_->message->GetValue()).str() == message);
   parts_->message->SetValue(wxString());
   frame_->Destroy();
@@ -223,7 +247,7 @@ TEST_F(SecretWipeTest, KeyViewLeavesNoCopyOfAValue) {
   const auto read = ExpectDecryptPassword("pw");
 
   Watch({Bytes(kValue), WideChars(kWideValue)});
-  wxTEST_DIALOG(Click(parts_->decrypt), read);
+  wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
   ASSERT_EQ(parts_->keyList->GetItemCount(), 2);
   // Edit the other row in place, copy the secret row's value, and go to
   // text view and back: each rebuilds the text form or the list.

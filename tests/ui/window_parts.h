@@ -66,12 +66,17 @@ struct PasswordDialogParts {
       : password(ControlAfterLabel<wxTextCtrl>(dialog, "Password")),
         confirmation(ControlAfterLabel<wxTextCtrl>(dialog, "Confirm password")),
         show(ControlLabelled<wxCheckBox>(dialog, "Show Password")),
+        sealed(ControlLabelled<wxCheckBox>(dialog, "Sealed: stronger, readable only by this version and later")),
+        sealedNote(dynamic_cast<wxStaticText*>(sealed->GetNextSibling())),
         ok(static_cast<wxButton*>(dialog->FindWindow(wxID_OK))),
         cancel(static_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))),
         strength(OnlyControl<ui::BarSize>(dialog)) {}
   wxTextCtrl* password;
   wxTextCtrl* confirmation;
   wxCheckBox* show;
+  wxCheckBox* sealed;
+  // The line under Sealed, when there is one.
+  wxStaticText* sealedNote;
   wxButton* ok;
   wxButton* cancel;
   ui::BarSize* strength;

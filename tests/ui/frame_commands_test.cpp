@@ -1,0 +1,429 @@
+// Encrypt and Decrypt on the worker thread: the sealed format chosen in the
+// password dialog, what the window refuses and allows while a command runs,
+// and closing it meanwhile.
+
+#include <unistd.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "tests/ui/frame_fixture.h"
+#include "ui/frame_texts.h"
+#include "ui/image_drop_target.h"
+
+namespace lumenkeep::testing {
+namespace {
+
+using ui::ID_DECRYPT;
+using ui::ID_ENCRYPT;
+
+int32_t SealedCapacity(const std::string& path) { return CreateEngine(path, "", CarrierFormat::Sealed)->Capacity(); }
+
+ui::ImageDropTarget* DropTargetOf(wxWindow* window) {
+  auto* target = dynamic_cast<ui::ImageDropTarget*>(window->GetDropTarget());
+  if (target == nullptr) throw std::runtime_error("no image drop target");
+  return target;
+}
+
+class SealedCommands : public FrameTest {};
+
+TEST_F(SealedCommands, EncryptSealedThenDecryptThroughTheWorker) {
+  const std::string path = MakeImage();
+  Open(path);
+  parts_->message->SetValue("meet at dawn");
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::OkSealed));
+  EXPECT_EQ(Status(), "Message sealed in carrier.png");
+  // Sealed, not the default format: the default reader finds no marker, and
+  // only the sealed cost the window was given opens it.
+  EXPECT_EQ(CreateEngine(path, "tide pool 42")->Extract(), StatusNoMessageOrWrongPassword);
+  EXPECT_EQ(ReadCheapSealed(path, "tide pool 42"), "meet at dawn");
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  // The choice is not carried over: the next dialog opens unticked (the
+  // expectation fails otherwise).
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::Cancel));
+
+  parts_->message->SetValue("");
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 42"));
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  EXPECT_EQ(parts_->counter->GetValue(), 12);
+  EXPECT_EQ(Status(), "Message read from carrier.png");
+
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 43"),
+                ExpectError("No hidden message, or wrong password", path));
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(SealedCommands, UntickedEncryptWritesTheDefaultFormat) {
+  const std::string path = MakeImage();
+  Open(path);
+  parts_->message->SetValue("meet at dawn");
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42"));
+  EXPECT_EQ(Status(), "Message hidden in carrier.png");
+  // The default format's marker leads the image's low bits.
+  auto engine = CreateEngine(path, "tide pool 42");
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), "meet at dawn");
+}
+
+// The program's own engines, with the real cost: about a second for each
+// command on a current desktop.
+TEST_F(SealedCommands, TheRealSealedCostEncryptsAndDecrypts) {
+  const std::string path = MakeImage();
+  Open(path, ui::ProgramEngines());
+  parts_->message->SetValue("meet at dawn");
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::OkSealed));
+  EXPECT_EQ(Status(), "Message sealed in carrier.png");
+  EXPECT_EQ(ReadWithEngine(path, "tide pool 42"), "meet at dawn");
+  EXPECT_EQ(ReadCheapSealed(path, "tide pool 42"), "<no message>");
+
+  parts_->message->SetValue("");
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("tide pool 42"));
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+}
+
+// Whether the message fits sealed is known before the password is asked: the
+// dialog greys the choice and says why, and the default format still works.
+TEST_F(SealedCommands, TheDialogOffersSealedOnlyForAMessageThatFitsSealed) {
+  const std::string path = MakeImage();
+  const int32_t sealed = SealedCapacity(path);
+  ASSERT_GT(sealed, 0);
+  ASSERT_GT(CreateEngine(path, "")->Capacity(), sealed + 1);
+  const std::string tiny = MakeImage("tiny.png", 14, 14);  // 588 samples: a default carrier, never a sealed one
+  ASSERT_LT(SealedCapacity(tiny), 0);
+  ASSERT_GT(CreateEngine(tiny, "")->Capacity(), 4);
+
+  const struct {
+    const char* what;
+    std::string image;
+    std::string message;
+    bool offered;
+    wxString note;
+  } cases[] = {
+      {"exactly the sealed capacity", path, std::string(sealed, 'a'), true, ""},
+      {"one byte more", path, std::string(sealed + 1, 'a'), false,
+       wxString::Format("Message exceeds file limit when sealed: %d of %d bytes", sealed + 1, sealed)},
+      {"an image too small to be sealed", tiny, "note", false, "Image is too small to hold a sealed message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.image);
+    parts_->message->SetValue(c.message);
+    const auto look = ExpectPasswordDialog("pw", PasswordAnswer::Cancel);
+    wxTEST_DIALOG(Press(ID_ENCRYPT), look);
+    EXPECT_EQ(look.sealedOffered, c.offered);
+    EXPECT_EQ(look.sealedNote, c.note);
+    // Whatever is offered works.
+    wxTEST_DIALOG(Press(ID_ENCRYPT),
+                  ExpectPasswordDialog("pw", c.offered ? PasswordAnswer::OkSealed : PasswordAnswer::Ok));
+    EXPECT_EQ(c.offered ? ReadCheapSealed(c.image, "pw") : ReadWithEngine(c.image, "pw"), c.message);
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(1);
+  }
+}
+
+// The window while the worker holds a command back, and after it lets it go.
+class RunningCommand : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    path_ = MakeImage();
+  }
+
+  // A fresh gate for the next case of a table.
+  void NewGate() {
+    EXPECT_FALSE(gate_->GaveUp()) << "the window waited for a command it held back";
+    gate_->Open();
+    gate_ = std::make_shared<CommandGate>();
+  }
+
+  void OpenHeldBack() {
+    Open(path_, HeldBack());
+    ShowAndActivate(frame_);
+  }
+
+  // Starts a command by a click on its button, which has the focus, and
+  // waits until the worker holds it.
+  void Start(wxButton* button, const std::function<void()>& click) {
+    button->SetFocus();
+    ProcessPendingEvents();
+    click();
+    ASSERT_TRUE(WaitUntil([this] { return gate_->Reached(); }));
+    ASSERT_TRUE(frame_->CommandRunning());
+  }
+
+  std::string path_;
+};
+
+TEST_F(RunningCommand, NothingElseStartsUntilItHasFinishedThenAllIsAsBefore) {
+  // The message in the window when the command starts: a key list enables
+  // the Keys box, which must come back as it was.
+  const struct Case {
+    const char* name;
+    bool encrypt;
+    bool succeeds;
+    const char* draft;
+  } cases[] = {
+      {"Encrypt that succeeds", true, true, "keys:\npin\n1234\n"},
+      {"Encrypt that fails", true, false, "a note"},
+      {"Decrypt that succeeds", false, true, "my draft"},
+      {"Decrypt that fails", false, false, "keys:\nmine\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewGate();
+    HideWithEngine(path_, "pw", "keys:\nk\nv\n");
+    OpenHeldBack();
+    parts_->message->SetValue(c.draft);
+    const bool keysBefore = parts_->keys->IsEnabled();
+    ASSERT_EQ(keysBefore, wxString(c.draft).StartsWith("keys:\n"));
+    wxButton* button = c.encrypt ? parts_->encrypt : parts_->decrypt;
+    if (c.encrypt) {
+      wxTEST_DIALOG(Start(button, [&] { Click(button); }), ExpectPasswordDialog("pw", PasswordAnswer::OkSealed));
+    } else {
+      wxTEST_DIALOG(Start(button, [&] { Click(button); }), ExpectDecryptPassword(c.succeeds ? "pw" : "wrong"));
+    }
+
+    // What the user sees.
+    EXPECT_EQ(Status(), c.encrypt ? ui::HidingStatus(path_, true) : ui::ReadingStatus(path_));
+    EXPECT_TRUE(wxIsBusy());
+    for (wxWindow* control : std::vector<wxWindow*>{parts_->encrypt, parts_->decrypt, parts_->choose, parts_->keys,
+                                                    parts_->keyList}) {
+      EXPECT_FALSE(control->IsEnabled()) << control->GetLabel();
+    }
+    EXPECT_FALSE(parts_->message->IsEditable());
+    EXPECT_TRUE(parts_->close->IsEnabled());
+
+    // What the user tries: no dialog opens (it would fail the test), and
+    // neither the image nor the message changes.
+    Click(parts_->encrypt);
+    Click(parts_->decrypt);
+    Click(parts_->choose);
+    PressKey('o', wxMOD_CONTROL);
+    frame_->Encrypt();
+    frame_->Decrypt();
+    wxArrayString files;
+    files.Add(MakeImage("other.png"));
+    EXPECT_FALSE(DropTargetOf(parts_->message)->DropFiles(files));
+    EXPECT_FALSE(DropTargetOf(frame_)->DropFiles(files));
+    EXPECT_FALSE(DropTargetOf(parts_->message)->DropText(1, 1, "dropped"));
+    parts_->message->SetFocus();
+    TypeText("typed");
+    EXPECT_EQ(parts_->path->GetValue(), path_);
+    EXPECT_EQ(parts_->message->GetValue(), c.draft);
+    EXPECT_TRUE(frame_->CommandRunning());
+
+    std::string missing;
+    if (c.encrypt && !c.succeeds) {
+      ASSERT_EQ(unlink(path_.c_str()), 0);
+      auto engine = CreateEngine(path_, "");
+      engine->Capacity();
+      missing = engine->LoadProblem();
+    }
+    if (c.succeeds) {
+      gate_->Open();
+      WaitForCommand();
+    } else if (c.encrypt) {
+      wxTEST_DIALOG({
+        gate_->Open();
+        WaitForCommand();
+      }, ExpectError("Failed to load image", path_ + ": " + missing));
+    } else {
+      wxTEST_DIALOG({
+        gate_->Open();
+        WaitForCommand();
+      }, ExpectError("Decryption failed. Invalid password", path_));
+    }
+
+    EXPECT_FALSE(wxIsBusy());
+    for (wxWindow* control : std::vector<wxWindow*>{parts_->encrypt, parts_->decrypt, parts_->choose,
+                                                    parts_->keyList}) {
+      EXPECT_TRUE(control->IsEnabled()) << control->GetLabel();
+    }
+    EXPECT_TRUE(parts_->message->IsEditable());
+    if (c.encrypt) {
+      EXPECT_EQ(parts_->keys->IsEnabled(), keysBefore);
+      EXPECT_EQ(Status(), c.succeeds ? "Message sealed in carrier.png" : "");
+      if (c.succeeds) {
+        EXPECT_EQ(ReadCheapSealed(path_, "pw"), c.draft);
+      }
+    } else {
+      // A key list read opens key view; a failure leaves all as it was.
+      EXPECT_EQ(parts_->keys->IsEnabled(), c.succeeds || keysBefore);
+      EXPECT_EQ(parts_->keys->GetValue(), c.succeeds);
+      EXPECT_EQ(parts_->message->GetValue(), c.succeeds ? "keys:\nk\nv\n" : c.draft);
+      EXPECT_EQ(Status(), c.succeeds ? "Message read from carrier.png" : "");
+    }
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(2);
+    if (!c.succeeds && c.encrypt) path_ = MakeImage();
+  }
+}
+
+// The keyboard focus is where it was when the command started: on the button
+// pressed, which was disabled meanwhile, or in the message.
+TEST_F(RunningCommand, TheFocusComesBackWhereItWas) {
+  const struct {
+    const char* how;
+    std::function<wxWindow*()> start;
+  } ways[] = {
+      {"Space on the focused Encrypt button",
+       [this] {
+         parts_->encrypt->SetFocus();
+         ProcessPendingEvents();
+         PressKey(WXK_SPACE);
+         return parts_->encrypt;
+       }},
+      {"Alt+E in the message",
+       [this] {
+         parts_->message->SetFocus();
+         ProcessPendingEvents();
+         PressMnemonic('e');
+         return parts_->message;
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    NewGate();
+    OpenHeldBack();
+    parts_->message->SetValue("a note");
+    wxWindow* focus = nullptr;
+    wxTEST_DIALOG(focus = way.start(), ExpectPasswordDialog("pw"));
+    ASSERT_TRUE(WaitUntil([this] { return gate_->Reached(); }));
+    gate_->Open();
+    WaitForCommand();
+    ProcessPendingEvents();
+    EXPECT_EQ(Status(), "Message hidden in carrier.png");
+    EXPECT_EQ(FocusedControl(), focus);
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(2);
+  }
+}
+
+TEST_F(RunningCommand, TheWindowRepaintsMovesAndResizesMeanwhile) {
+  OpenHeldBack();
+  parts_->message->SetValue("a note");
+  wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
+
+  // The window's own events are handled while the worker holds the command.
+  const wxSize before = parts_->message->GetSize();
+  frame_->SetClientSize(frame_->GetClientSize() + frame_->FromDIP(wxSize(120, 80)));
+  EXPECT_TRUE(WaitUntil([&] { return parts_->message->GetSize().x > before.x && parts_->message->GetSize().y > before.y; }));
+  const wxPoint from = frame_->GetScreenPosition();
+  frame_->Move(from + wxPoint(40, 30));
+  EXPECT_TRUE(WaitUntil([&] { return frame_->GetScreenPosition() != from; }));
+  // The status line is painted with the running command's words.
+  bool painted = false;
+  frame_->GetStatusBar()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    painted = true;
+    event.Skip();
+  });
+  frame_->GetStatusBar()->Refresh();
+  EXPECT_TRUE(WaitUntil([&] { return painted; }));
+  EXPECT_TRUE(frame_->CommandRunning());
+
+  gate_->Open();
+  WaitForCommand();
+  EXPECT_EQ(ReadWithEngine(path_, "pw"), "a note");
+}
+
+// Asked to close while a command runs, the window waits for it and then
+// closes; if the command fails, it stays open with the reason.
+TEST_F(RunningCommand, ClosingMeanwhileWaitsForTheCommandThenCloses) {
+  const struct {
+    const char* how;
+    std::function<void()> close;
+  } ways[] = {
+      {"the close box", [this] { EXPECT_FALSE(frame_->Close()); }},
+      {"the Close button", [this] { Click(parts_->close); }},
+      {"Ctrl+Q", [] { PressKey('q', wxMOD_CONTROL); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    NewGate();
+    OpenHeldBack();
+    parts_->message->SetValue(way.how);
+    wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
+    way.close();
+    ProcessPendingEvents();
+    if (IsClosed(frame_)) {
+      frame_ = nullptr;
+      FAIL() << "closed before the command had finished";
+    }
+    EXPECT_TRUE(frame_->IsShown());
+    EXPECT_EQ(Status(), ui::ClosingStatus());
+
+    gate_->Open();
+    EXPECT_TRUE(WaitUntil([this] { return IsClosed(frame_); }));
+    EXPECT_EQ(ReadWithEngine(path_, "pw"), way.how);
+    if (IsClosed(frame_)) frame_ = nullptr;
+    ProcessPendingEvents();
+  }
+}
+
+TEST_F(RunningCommand, AFailedCommandKeepsTheWindowOpenThatWasToClose) {
+  OpenHeldBack();
+  parts_->message->SetValue("not yet hidden");
+  wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
+  frame_->Close();
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  auto engine = CreateEngine(path_, "");
+  engine->Capacity();
+  wxTEST_DIALOG({
+    gate_->Open();
+    WaitForCommand();
+  }, ExpectError("Failed to load image", path_ + ": " + engine->LoadProblem()));
+  ProcessPendingEvents();
+  if (IsClosed(frame_)) {
+    frame_ = nullptr;
+    FAIL() << "closed although the message was not hidden";
+  }
+  EXPECT_EQ(parts_->message->GetValue(), "not yet hidden");
+  // A later close is a close again.
+  EXPECT_TRUE(frame_->Close());
+  frame_ = nullptr;
+  ProcessPendingEvents();
+}
+
+// A close that cannot be refused (the session ends) waits for the save.
+TEST_F(RunningCommand, AForcedCloseWaitsUntilTheImageIsSaved) {
+  OpenHeldBack();
+  parts_->message->SetValue("saved before the end");
+  wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
+  std::thread later([gate = gate_] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gate->Open();
+  });
+  EXPECT_TRUE(frame_->Close(/*force=*/true));
+  later.join();
+  // Read before the toolkit had any chance to run the command's result.
+  EXPECT_EQ(ReadWithEngine(path_, "pw"), "saved before the end");
+  EXPECT_TRUE(IsClosed(frame_));
+  frame_ = nullptr;
+  ProcessPendingEvents();
+}
+
+// A window destroyed outright (no close at all) waits for its command too.
+TEST_F(RunningCommand, DestroyingTheWindowWaitsForTheCommand) {
+  OpenHeldBack();
+  parts_->message->SetValue("kept");
+  wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
+  std::thread later([gate = gate_] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gate->Open();
+  });
+  delete frame_;
+  frame_ = nullptr;
+  later.join();
+  EXPECT_EQ(ReadWithEngine(path_, "pw"), "kept");
+  ProcessPendingEvents();
+}
+
+}  // namespace
+}  // namespace lumenkeep::testing

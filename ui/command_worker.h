@@ -1,0 +1,43 @@
+// Runs the window's engine commands on a thread of their own, one at a time,
+// so that the window keeps repainting, moving and answering while a sealed
+// carrier's key is derived (about a second).
+#pragma once
+
+#include <functional>
+#include <thread>
+
+class wxEvtHandler;
+
+namespace lumenkeep::ui {
+
+class CommandWorker {
+ public:
+  // `window` hears, through its event loop, that a command has finished; it
+  // must outlive this worker.
+  explicit CommandWorker(wxEvtHandler* window);
+  // Waits for the work of a running command: a save is never cut off.
+  ~CommandWorker();
+  CommandWorker(const CommandWorker&) = delete;
+  CommandWorker& operator=(const CommandWorker&) = delete;
+
+  // Runs `work` on the worker thread, then `finished` on the GUI thread, from
+  // the window's event loop. Only while no command runs.
+  void Start(std::function<void()> work, std::function<void()> finished);
+
+  // From Start until `finished` is called.
+  bool IsRunning() const { return running_; }
+
+  // Blocks until the running command's work is done. `finished` still comes
+  // from the event loop, unless the window is destroyed first.
+  void WaitForWork();
+
+ private:
+  void Finish();
+
+  wxEvtHandler* window_;
+  std::thread thread_;
+  std::function<void()> finished_;
+  bool running_ = false;
+};
+
+}  // namespace lumenkeep::ui

@@ -1,0 +1,21 @@
+#include "ui/error_boxes.h"
+
+#include <wx/msgdlg.h>
+
+namespace lumenkeep::ui {
+
+void ShowError(const wxString& text, const wxString& detail) {
+  wxMessageDialog box(nullptr, text, "Error", wxOK | wxICON_ERROR);
+  if (!detail.empty()) box.SetExtendedMessage(detail);
+  box.ShowModal();
+}
+
+void ShowMissingImage() { wxMessageBox("Please select an image", "Missing image", wxOK | wxICON_EXCLAMATION); }
+
+std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what) {
+  std::optional<SecretBytes> bytes = ToLocaleBytes(text);
+  if (!bytes) ShowError(what + " contains characters that this system's text encoding cannot represent.");
+  return bytes;
+}
+
+}  // namespace lumenkeep::ui

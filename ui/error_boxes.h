@@ -1,0 +1,22 @@
+// The main window's message boxes, shown without a parent window.
+#pragma once
+
+#include <optional>
+
+#include <wx/string.h>
+
+#include "ui/text_conversion.h"
+
+namespace lumenkeep::ui {
+
+// "Error", with `detail` under the text when given.
+void ShowError(const wxString& text, const wxString& detail = wxString());
+
+// "Please select an image", for a command without an image.
+void ShowMissingImage();
+
+// The bytes of `text` in the locale's encoding, or nothing, after an error box
+// that names `what` cannot be represented.
+std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what);
+
+}  // namespace lumenkeep::ui

@@ -1,0 +1,211 @@
+// Encrypt and Decrypt: everything that needs no password is checked on the GUI
+// thread, the engine's work runs on the worker thread, and the result comes
+// back to the window once it has finished.
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include "engine/carrier_layout.h"
+#include "ui/barsize.h"
+#include "ui/cell_editor.h"
+#include "ui/command_worker.h"
+#include "ui/dialogpw.h"
+#include "ui/error_boxes.h"
+#include "ui/frame.h"
+#include "ui/frame_texts.h"
+#include "ui/key_list_text.h"
+#include "ui/text_conversion.h"
+
+namespace lumenkeep::ui {
+
+bool Frame::CommandRunning() const { return worker->IsRunning(); }
+
+std::optional<SealedRoom> Frame::RoomFor(const SecretBytes& message) {
+  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  if (!path) return std::nullopt;
+  int32_t capacity;
+  int32_t sealedCapacity = 0;
+  std::unique_ptr<ImpExp> engine;
+  std::unique_ptr<ImpExp> sealedEngine;
+  {
+    wxBusyCursor busy;
+    engine = makeEngine(path->str(), "", CarrierFormat::Default);
+    capacity = engine->Capacity();
+    // The sealed format holds less; asked only about a message that fits at all.
+    if (MessageFits(message.size(), capacity)) {
+      sealedEngine = makeEngine(path->str(), "", CarrierFormat::Sealed);
+      sealedCapacity = sealedEngine->Capacity();
+    }
+  }
+  ShowCapacity(*engine, capacity);
+  if (capacity < 0) return std::nullopt;
+  if (!MessageFits(message.size(), capacity)) {
+    ShowEngineError(*engine, StatusTooLong, FromLocaleBytes(engine->StatusText(StatusTooLong)).str());
+    return std::nullopt;
+  }
+  // Gone or changed since the first look.
+  if (sealedCapacity == StatusLoadFailed) {
+    ShowEngineError(*sealedEngine, sealedCapacity, FromLocaleBytes(sealedEngine->StatusText(sealedCapacity)).str());
+    return std::nullopt;
+  }
+  return SealedRoom{message.size(), sealedCapacity};
+}
+
+void Frame::Encrypt() {
+  if (CommandRunning()) return;
+  wxWindow* focus = FindFocus();
+  if (ImagePath().empty()) {
+    ShowMissingImage();
+    return;
+  }
+  SetStatusText(wxEmptyString);
+  // A cell still being edited is part of the message.
+  cellEditor->Finish(true);
+  // Everything that can be checked without the password is checked first:
+  // nobody should type a password twice only to hear that it was in vain.
+  std::optional<SecretBytes> message = BytesOrComplain(SecretText(messageText->GetValue()).str(), "The message");
+  if (!message) return;
+  const std::optional<SealedRoom> room = RoomFor(*message);
+  if (!room) return;
+
+  DialogPW* dialog = new DialogPW(this, *room);
+  if (dialog->ShowModal() != wxID_OK) {
+    dialog->Destroy();
+    return;
+  }
+  const SecretText password(dialog->GetPassword());
+  const bool sealed = dialog->IsSealed();
+  dialog->Destroy();
+
+  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  if (!path) return;
+  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
+  if (!passwordBytes) return;
+
+  auto command = std::make_unique<EngineCommand>();
+  command->kind = EngineCommand::Kind::Hide;
+  command->format = sealed ? CarrierFormat::Sealed : CarrierFormat::Default;
+  command->image = ImagePath();
+  command->path = std::move(*path);
+  command->password = std::move(*passwordBytes);
+  command->message = std::move(*message);
+  StartCommand(std::move(command), HidingStatus(ImagePath(), sealed), focus);
+}
+
+void Frame::Decrypt() {
+  if (CommandRunning()) return;
+  wxWindow* focus = FindFocus();
+  if (ImagePath().empty()) {
+    ShowMissingImage();
+    return;
+  }
+  SetStatusText(wxEmptyString);
+  const SecretText password(wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this));
+  if (password.str().empty()) return;
+
+  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  if (!path) return;
+  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
+  if (!passwordBytes) return;
+
+  // An edit still open would otherwise land in the message read.
+  cellEditor->Finish(true);
+  auto command = std::make_unique<EngineCommand>();
+  command->kind = EngineCommand::Kind::Read;
+  command->image = ImagePath();
+  command->path = std::move(*path);
+  command->password = std::move(*passwordBytes);
+  StartCommand(std::move(command), ReadingStatus(ImagePath()), focus);
+}
+
+void Frame::StartCommand(std::unique_ptr<EngineCommand> command, const wxString& status, wxWindow* focus) {
+  command->makeEngine = makeEngine;
+  runningCommand = std::move(command);
+  focusBeforeCommand = focus;
+  EnableInput(false);
+  // A disabled control loses the keyboard focus, and the window its
+  // shortcuts (Ctrl+Q) with it: the focus waits in the message (the image
+  // path in key view) meanwhile.
+  focusWhileRunning = nullptr;
+  if (focus != nullptr && !focus->IsEnabled()) {
+    focusWhileRunning = messageText->IsShown() ? static_cast<wxWindow*>(messageText) : pathText;
+    focusWhileRunning->SetFocus();
+  }
+  SetStatusText(status);
+  busyCursor = std::make_unique<wxBusyCursor>();
+  worker->Start([command = runningCommand.get()] { command->Run(); }, [this] { CommandFinished(); });
+}
+
+void Frame::CommandFinished() {
+  // Destroyed at the end of this function, wiping the secrets with it.
+  const std::unique_ptr<EngineCommand> done = std::move(runningCommand);
+  busyCursor.reset();
+  EnableInput(true);
+  SetStatusText(wxEmptyString);
+  const bool succeeded = done->kind == EngineCommand::Kind::Hide ? ShowHidden(*done) : ShowRead(*done);
+
+  // Back where it was, unless the user has put it elsewhere meanwhile.
+  wxWindow* focus = focusBeforeCommand.get();
+  const wxWindow* focusNow = FindFocus();
+  if (focus != nullptr && focus != focusNow && (focusNow == nullptr || focusNow == focusWhileRunning) &&
+      focus->IsShownOnScreen() && focus->IsEnabled()) {
+    focus->SetFocus();
+  }
+  focusBeforeCommand = nullptr;
+  focusWhileRunning = nullptr;
+  // After a failure the window stays, with the message that was not hidden.
+  const bool close = closeWhenFinished && succeeded;
+  closeWhenFinished = false;
+  if (close) Close();
+}
+
+bool Frame::ShowHidden(const EngineCommand& command) {
+  if (command.code <= 0) {
+    ShowEngineError(*command.engine, command.code, FromLocaleBytes(command.engine->StatusText(command.code)).str());
+    return false;
+  }
+  const bool sealed = command.format == CarrierFormat::Sealed;
+  SetStatusText(sealed ? SealedStatus(command.image) : HiddenStatus(command.image));
+  return true;
+}
+
+bool Frame::ShowRead(const EngineCommand& command) {
+  const ImpExp& engine = *command.engine;
+  if (command.code <= 0) {
+    ShowEngineError(engine, command.code, FromLocaleBytes(engine.StatusText(command.code)).str());
+    return false;
+  }
+  const SecretText message = FromLocaleBytes(engine.Message());
+  ShowCapacity(engine, command.capacity);
+  sizeBar->SetValue(static_cast<int>(engine.Message().size()));
+  messageText->ChangeValue(message.str());
+
+  const bool keyView = message.str().StartsWith(kKeyListPrefix);
+  keysCheck->Enable(keyView);
+  SwitchView(keyView);
+  SetStatusText(ReadStatus(command.image));
+  return true;
+}
+
+void Frame::EnableInput(bool enable) {
+  for (wxWindow* control : {static_cast<wxWindow*>(chooseButton), static_cast<wxWindow*>(encryptButton),
+                            static_cast<wxWindow*>(decryptButton), static_cast<wxWindow*>(keyList)}) {
+    control->Enable(enable);
+  }
+  // Read-only rather than disabled: the message stays readable, and the
+  // keyboard focus stays where it was.
+  messageText->SetEditable(enable);
+  // The Keys box follows the message; it is left as the message had it.
+  if (!enable) keysEnabledBeforeCommand = keysCheck->IsEnabled();
+  keysCheck->Enable(enable && keysEnabledBeforeCommand);
+}
+
+}  // namespace lumenkeep::ui
