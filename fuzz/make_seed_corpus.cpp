@@ -94,18 +94,18 @@ int main(int argc, char** argv) {
       {"bmp16-v5-profile", 16, 3, {0x7C00, 0x03E0, 0x001F}, 124, false, 0},
   };
   for (const auto& b : bmps) {
-    BmpSpec spec;
-    spec.width = 7;
-    spec.height = 5;
-    spec.bitsPerPixel = b.bits;
-    spec.compression = b.compression;
-    spec.masks = b.masks;
-    spec.headerSize = b.header;
-    spec.topDown = b.topDown;
-    spec.palette = TestPalette(b.paletteEntries);
-    spec.coloursUsed = static_cast<uint32_t>(b.bits <= 8 && b.paletteEntries < (1 << b.bits) ? b.paletteEntries : 0);
-    if (b.header == 124) spec.embeddedProfile = {'p', 'r', 'o', 'f'};
-    Variants(load, b.name, BuildBmp(spec, [&](int x, int y) {
+    BmpRecipe recipe;
+    recipe.width = 7;
+    recipe.height = 5;
+    recipe.bitsPerPixel = b.bits;
+    recipe.compression = b.compression;
+    recipe.masks = b.masks;
+    recipe.headerSize = b.header;
+    recipe.topDown = b.topDown;
+    recipe.palette = TestPalette(b.paletteEntries);
+    recipe.coloursUsed = static_cast<uint32_t>(b.bits <= 8 && b.paletteEntries < (1 << b.bits) ? b.paletteEntries : 0);
+    if (b.header == 124) recipe.embeddedProfile = {'p', 'r', 'o', 'f'};
+    Variants(load, b.name, BuildBmp(recipe, [&](int x, int y) {
       const uint32_t v = bmpPixel(x, y);
       return b.bits <= 8 ? v % static_cast<uint32_t>(b.paletteEntries) : v;
     }));
@@ -123,25 +123,25 @@ int main(int argc, char** argv) {
       {"rgba8-interlaced-chunks.png", 6, 8, true},
   };
   for (const auto& k : pngKinds) {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 10;
-    spec.colourType = k.type;
-    spec.bitDepth = k.depth;
-    spec.interlaced = k.interlaced;
+    PngRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 10;
+    recipe.colourType = k.type;
+    recipe.bitDepth = k.depth;
+    recipe.interlaced = k.interlaced;
     if (k.type == 3) {
-      spec.palette = TestPalette(3);
-      spec.paletteAlpha = {0, 128};
+      recipe.palette = TestPalette(3);
+      recipe.paletteAlpha = {0, 128};
     } else if (k.type == 0 || k.type == 2) {
-      spec.transparentColour = std::array<uint16_t, 3>{1, 2, 3};
+      recipe.transparentColour = std::array<uint16_t, 3>{1, 2, 3};
     } else {
-      spec.chunks = {{"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
+      recipe.chunks = {{"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
                      {"bKGD", {0, 1, 0, 2, 0, 3}, ChunkPlace::BeforeImage},
                      {"sBIT", {8, 8, 8, 8}, ChunkPlace::BeforePalette},
                      {"tEXt", {'k', 0, 'v'}, ChunkPlace::AfterImage},
                      {"prVt", {1}, ChunkPlace::AfterImage}};
     }
-    Variants(load, k.name, BuildPng(spec, [&](int x, int y, int c) {
+    Variants(load, k.name, BuildPng(recipe, [&](int x, int y, int c) {
       const uint32_t v = (x * 7 + y * 13 + c * 29) * 2654435761u >> 9;
       return static_cast<uint16_t>(k.type == 3 ? v % 3 : v & ((1u << k.depth) - 1));
     }));

@@ -115,13 +115,13 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
 
 TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
   const std::string rle = dir_.File("run-length.bmp");
-  testing::BmpSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.bitsPerPixel = 8;
-  spec.compression = 1;  // run-length encoded
-  spec.palette = testing::TestPalette(256);
-  testing::WriteBmpFile(rle, spec, [](int, int) { return 0u; });
+  testing::BmpRecipe recipe;
+  recipe.width = 16;
+  recipe.height = 16;
+  recipe.bitsPerPixel = 8;
+  recipe.compression = 1;  // run-length encoded
+  recipe.palette = testing::TestPalette(256);
+  testing::WriteBmpFile(rle, recipe, [](int, int) { return 0u; });
   for (const auto& args : std::vector<std::vector<std::string>>{{"capacity", rle}, {"reveal", rle}, {"hide", rle}}) {
     const CommandResult r = Cli(args, "m", {"LUMENKEEP_PASSWORD=pw"});
     EXPECT_EQ(r.exitCode, 3) << args[0];
@@ -132,13 +132,13 @@ TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
 TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
   // A picture libpng warns about: a text chunk whose CRC is wrong, and data
   // after the end of the compressed pixels. Both are harmless to the pixels.
-  testing::PngSpec spec;
-  spec.width = 40;
-  spec.height = 40;
-  spec.chunks = {{"tEXt", {'K', 0, 'v'}, testing::ChunkPlace::BeforeImage}};
+  testing::PngRecipe recipe;
+  recipe.width = 40;
+  recipe.height = 40;
+  recipe.chunks = {{"tEXt", {'K', 0, 'v'}, testing::ChunkPlace::BeforeImage}};
   const std::string path = dir_.File("warned.png");
   auto chunks = testing::ReadPngChunkList([&] {
-    testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); });
+    testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); });
     return path;
   }());
   for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {

@@ -21,9 +21,9 @@ TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
   TempDir dir;
   const auto photo = testing::PhotoLike();
   // A transparency chunk adds an alpha channel to grey, RGB and palette images.
-  testing::PngSpec greyKey;
+  testing::PngRecipe greyKey;
   greyKey.width = 37, greyKey.height = 21, greyKey.colourType = 0, greyKey.transparentColour = {{7, 0, 0}};
-  testing::PngSpec paletteAlpha;
+  testing::PngRecipe paletteAlpha;
   paletteAlpha.width = 37, paletteAlpha.height = 21, paletteAlpha.colourType = 3;
   paletteAlpha.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   paletteAlpha.paletteAlpha = {255, 128};

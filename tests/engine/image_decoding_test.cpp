@@ -21,8 +21,8 @@
 namespace lumenkeep {
 namespace {
 
-using testing::BmpSpec;
-using testing::PngSpec;
+using testing::BmpRecipe;
+using testing::PngRecipe;
 using testing::ReferenceImage;
 using testing::TempDir;
 
@@ -75,14 +75,14 @@ constexpr int kH = 7;
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpRecipe recipe;
   testing::BmpPixelFunction pixel;
   unsigned references;
   ExpectedFunction expected;  // when no reference reads the layout
 };
 
-BmpSpec Spec(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
-  BmpSpec s;
+BmpRecipe Recipe(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
+  BmpRecipe s;
   s.width = kW;
   s.height = kH;
   s.bitsPerPixel = bits;
@@ -92,13 +92,13 @@ BmpSpec Spec(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks =
   return s;
 }
 
-BmpSpec WithPalette(BmpSpec s, int entries, uint32_t coloursUsed) {
+BmpRecipe WithPalette(BmpRecipe s, int entries, uint32_t coloursUsed) {
   s.palette = testing::TestPalette(entries);
   s.coloursUsed = coloursUsed;
   return s;
 }
 
-BmpSpec TopDown(BmpSpec s) {
+BmpRecipe TopDown(BmpRecipe s) {
   s.topDown = true;
   return s;
 }
@@ -110,34 +110,34 @@ std::vector<BmpCase> BmpCases() {
   auto any16 = [](int x, int y) { return Hash(x, y, 5) & 0xFFFF; };  // top bit of 5-5-5 set at times
   auto any32 = [](int x, int y) { return Hash(x, y, 7); };
   return {
-      {"Bmp1", WithPalette(Spec(1), 2, 0), index(2), kMagick | kPil, nullptr},
-      {"Bmp4FullTable", WithPalette(Spec(4), 16, 0), index(16), kMagick | kPil, nullptr},
-      {"Bmp4ShortTable", WithPalette(Spec(4), 5, 5), index(5), kMagick | kPil, nullptr},
-      {"Bmp8FullTable", WithPalette(Spec(8), 256, 256), index(256), kCimg | kMagick | kPil, nullptr},
-      {"Bmp8ShortTable", WithPalette(Spec(8), 20, 20), index(20), kMagick | kPil, nullptr},
-      {"Bmp8ShortTableTopDown", TopDown(WithPalette(Spec(8), 9, 9)), index(9), kMagick | kPil, nullptr},
-      {"Bmp16Rgb555", Spec(16), any16, kMagick, nullptr},
-      {"Bmp16Bitfields555", Spec(16, 3, {0x7C00, 0x03E0, 0x001F}), any16, kMagick, nullptr},
-      {"Bmp16Bitfields565", Spec(16, 3, {0xF800, 0x07E0, 0x001F}), any16, kMagick, nullptr},
-      {"Bmp16Bitfields565TopDown", TopDown(Spec(16, 3, {0xF800, 0x07E0, 0x001F})), any16, kMagick, nullptr},
-      {"Bmp16Bitfields444", Spec(16, 3, {0x0F00, 0x00F0, 0x000F}), any16, 0,
+      {"Bmp1", WithPalette(Recipe(1), 2, 0), index(2), kMagick | kPil, nullptr},
+      {"Bmp4FullTable", WithPalette(Recipe(4), 16, 0), index(16), kMagick | kPil, nullptr},
+      {"Bmp4ShortTable", WithPalette(Recipe(4), 5, 5), index(5), kMagick | kPil, nullptr},
+      {"Bmp8FullTable", WithPalette(Recipe(8), 256, 256), index(256), kCimg | kMagick | kPil, nullptr},
+      {"Bmp8ShortTable", WithPalette(Recipe(8), 20, 20), index(20), kMagick | kPil, nullptr},
+      {"Bmp8ShortTableTopDown", TopDown(WithPalette(Recipe(8), 9, 9)), index(9), kMagick | kPil, nullptr},
+      {"Bmp16Rgb555", Recipe(16), any16, kMagick, nullptr},
+      {"Bmp16Bitfields555", Recipe(16, 3, {0x7C00, 0x03E0, 0x001F}), any16, kMagick, nullptr},
+      {"Bmp16Bitfields565", Recipe(16, 3, {0xF800, 0x07E0, 0x001F}), any16, kMagick, nullptr},
+      {"Bmp16Bitfields565TopDown", TopDown(Recipe(16, 3, {0xF800, 0x07E0, 0x001F})), any16, kMagick, nullptr},
+      {"Bmp16Bitfields444", Recipe(16, 3, {0x0F00, 0x00F0, 0x000F}), any16, 0,
        [](int x, int y, int c) {
          const uint32_t v = (Hash(x, y, 5) >> (8 - 4 * c)) & 0xF;
          return static_cast<uint8_t>(v << 4 | v);
        }},
-      {"Bmp24", Spec(24), Rgb, kCimg | kMagick | kPil, nullptr},
-      {"Bmp24TopDown", TopDown(Spec(24)), Rgb, kMagick | kPil, nullptr},
-      {"Bmp24Header52", Spec(24, 0, {}, 52), Rgb, kMagick, nullptr},
-      {"Bmp24Header56", Spec(24, 0, {}, 56), Rgb, kMagick, nullptr},
-      {"Bmp24Header108", Spec(24, 0, {}, 108), Rgb, kMagick | kPil, nullptr},
-      {"Bmp24Header124", Spec(24, 0, {}, 124), Rgb, kMagick | kPil, nullptr},
-      {"Bmp32Rgb", Spec(32), any32, kMagick | kPil, nullptr},
-      {"Bmp32BitfieldsRedInLowByte", Spec(32, 3, {0xFF, 0xFF00, 0xFF0000}), any32, kMagick, nullptr},
-      {"Bmp32BitfieldsHeader124Alpha", Spec(32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124), any32,
+      {"Bmp24", Recipe(24), Rgb, kCimg | kMagick | kPil, nullptr},
+      {"Bmp24TopDown", TopDown(Recipe(24)), Rgb, kMagick | kPil, nullptr},
+      {"Bmp24Header52", Recipe(24, 0, {}, 52), Rgb, kMagick, nullptr},
+      {"Bmp24Header56", Recipe(24, 0, {}, 56), Rgb, kMagick, nullptr},
+      {"Bmp24Header108", Recipe(24, 0, {}, 108), Rgb, kMagick | kPil, nullptr},
+      {"Bmp24Header124", Recipe(24, 0, {}, 124), Rgb, kMagick | kPil, nullptr},
+      {"Bmp32Rgb", Recipe(32), any32, kMagick | kPil, nullptr},
+      {"Bmp32BitfieldsRedInLowByte", Recipe(32, 3, {0xFF, 0xFF00, 0xFF0000}), any32, kMagick, nullptr},
+      {"Bmp32BitfieldsHeader124Alpha", Recipe(32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124), any32,
        kMagick | kPil, nullptr},
-      {"Bmp32AlphaBitfields", Spec(32, 6, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}), any32, 0,
+      {"Bmp32AlphaBitfields", Recipe(32, 6, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}), any32, 0,
        [](int x, int y, int c) { return static_cast<uint8_t>(Hash(x, y, 7) >> (8 * (c + 1))); }},
-      {"Bmp32Bitfields101010", Spec(32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), any32, 0,
+      {"Bmp32Bitfields101010", Recipe(32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), any32, 0,
        [](int x, int y, int c) {
          const uint32_t v = (Hash(x, y, 7) >> (20 - 10 * c)) & 0x3FF;
          return static_cast<uint8_t>((v * 255 + 511) / 1023);  // the nearest 8-bit value
@@ -151,7 +151,7 @@ TEST_P(BmpVariants, DecodeToTheTruePixelValues) {
   const BmpCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("v.bmp");
-  testing::WriteBmpFile(path, c.spec, c.pixel);
+  testing::WriteBmpFile(path, c.recipe, c.pixel);
   const Decoded engine = LoadWithEngine(path);
   ASSERT_TRUE(engine.loaded) << engine.problem;
   ASSERT_EQ(engine.channels, 3);
@@ -178,7 +178,7 @@ TEST(BmpDecoding, PlainSixteenBitRedIsFullRedNotAShiftedMix) {
   // The 5-5-5 pixel 0x7C00 is pure red; a 5-6-5 reading gave (121, 1, 0).
   TempDir dir;
   const std::string path = dir.File("red.bmp");
-  testing::WriteBmpFile(path, Spec(16), [](int, int) { return 0x7C00u; });
+  testing::WriteBmpFile(path, Recipe(16), [](int, int) { return 0x7C00u; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
   const std::size_t plane = kW * kH;
@@ -191,7 +191,7 @@ TEST(BmpDecoding, IndicesBeyondAShortColourTableAreBlack) {
   // Eight entries; index 7 is the last real one, 8 and above lie past it.
   TempDir dir;
   const std::string path = dir.File("short.bmp");
-  testing::WriteBmpFile(path, WithPalette(Spec(8), 8, 8), [](int x, int) { return static_cast<uint32_t>(x); });
+  testing::WriteBmpFile(path, WithPalette(Recipe(8), 8, 8), [](int x, int) { return static_cast<uint32_t>(x); });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
   const auto palette = testing::TestPalette(8);
@@ -209,8 +209,8 @@ TEST(BmpDecoding, ShortTableWithoutACountIsTakenFromTheDataOffset) {
   // PIL reads them so.)
   TempDir dir;
   const std::string path = dir.File("implicit.bmp");
-  BmpSpec spec = WithPalette(Spec(8), 16, 0);
-  testing::WriteBmpFile(path, spec, [](int x, int y) { return static_cast<uint32_t>(x + y) % 16; });
+  BmpRecipe recipe = WithPalette(Recipe(8), 16, 0);
+  testing::WriteBmpFile(path, recipe, [](int x, int y) { return static_cast<uint32_t>(x + y) % 16; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded) << d.problem;
   ExpectSameSamples(d, testing::DecodeWithPil(path, 3), "PIL");
@@ -220,22 +220,22 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
   TempDir dir;
   const struct {
     const char* name;
-    BmpSpec spec;
+    BmpRecipe recipe;
     const char* problem;
   } cases[] = {
-      {"rle8", [] { BmpSpec s = WithPalette(Spec(8), 256, 0); s.compression = 1; return s; }(),
+      {"rle8", [] { BmpRecipe s = WithPalette(Recipe(8), 256, 0); s.compression = 1; return s; }(),
        "compressed BMP is not supported"},
-      {"rle4", [] { BmpSpec s = WithPalette(Spec(4), 16, 0); s.compression = 2; return s; }(),
+      {"rle4", [] { BmpRecipe s = WithPalette(Recipe(4), 16, 0); s.compression = 2; return s; }(),
        "compressed BMP is not supported"},
-      {"jpeg", [] { BmpSpec s = Spec(24); s.compression = 4; return s; }(), "compressed BMP is not supported"},
-      {"bitfields24", Spec(24, 3, {0xFF0000, 0xFF00, 0xFF}), "BMP compression is not supported"},
-      {"gappy-mask", Spec(16, 3, {0xF00F, 0x0F00, 0x00F0}), "BMP colour masks are not supported"},
-      {"mask-past-pixel", Spec(16, 3, {0x1F0000, 0x07E0, 0x001F}), "BMP colour masks are not supported"},
-      {"os2-header", Spec(24, 0, {}, 64), "BMP header is not supported"},
+      {"jpeg", [] { BmpRecipe s = Recipe(24); s.compression = 4; return s; }(), "compressed BMP is not supported"},
+      {"bitfields24", Recipe(24, 3, {0xFF0000, 0xFF00, 0xFF}), "BMP compression is not supported"},
+      {"gappy-mask", Recipe(16, 3, {0xF00F, 0x0F00, 0x00F0}), "BMP colour masks are not supported"},
+      {"mask-past-pixel", Recipe(16, 3, {0x1F0000, 0x07E0, 0x001F}), "BMP colour masks are not supported"},
+      {"os2-header", Recipe(24, 0, {}, 64), "BMP header is not supported"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.File(std::string(c.name) + ".bmp");
-    testing::WriteBmpFile(path, c.spec, [](int, int) { return 0u; });
+    testing::WriteBmpFile(path, c.recipe, [](int, int) { return 0u; });
     const Decoded d = LoadWithEngine(path);
     EXPECT_FALSE(d.loaded) << c.name;
     EXPECT_EQ(d.problem, c.problem) << c.name;
@@ -250,23 +250,23 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
 
 struct PngCase {
   std::string name;
-  PngSpec spec;
+  PngRecipe recipe;
   int channels;        // after loading
   unsigned references;
 };
 
 std::vector<PngCase> PngCases() {
   std::vector<PngCase> cases;
-  auto add = [&](const std::string& name, PngSpec spec, int channels, unsigned references) {
-    spec.width = 19;
-    spec.height = 11;
-    cases.push_back({name, spec, channels, references});
+  auto add = [&](const std::string& name, PngRecipe recipe, int channels, unsigned references) {
+    recipe.width = 19;
+    recipe.height = 11;
+    cases.push_back({name, recipe, channels, references});
     // The same picture interlaced.
-    spec.interlaced = true;
-    cases.push_back({name + "Interlaced", spec, channels, references});
+    recipe.interlaced = true;
+    cases.push_back({name + "Interlaced", recipe, channels, references});
   };
   auto make = [](int type, int depth) {
-    PngSpec s;
+    PngRecipe s;
     s.colourType = type;
     s.bitDepth = depth;
     return s;
@@ -278,7 +278,7 @@ std::vector<PngCase> PngCases() {
     add("Rgba" + std::to_string(depth), make(6, depth), 4, kCimg | kMagick);
   }
   for (int depth : {1, 2, 4, 8}) {
-    PngSpec s = make(3, depth);
+    PngRecipe s = make(3, depth);
     s.palette = testing::TestPalette(1 << depth);
     add("Palette" + std::to_string(depth), s, 3, kCimg | kMagick | kPil);
     // Transparency for the first entries only; the rest are opaque.
@@ -288,17 +288,17 @@ std::vector<PngCase> PngCases() {
   }
   {
     // A palette shorter than the depth allows.
-    PngSpec s = make(3, 8);
+    PngRecipe s = make(3, 8);
     s.palette = testing::TestPalette(37);
     add("PaletteShort", s, 3, kCimg | kMagick | kPil);
   }
   for (int depth : {2, 8, 16}) {
-    PngSpec s = make(0, depth);
+    PngRecipe s = make(0, depth);
     s.transparentColour = std::array<uint16_t, 3>{1, 0, 0};
     add("Grey" + std::to_string(depth) + "Transparent", s, 2, kCimg | kMagick);
   }
   for (int depth : {8, 16}) {
-    PngSpec s = make(2, depth);
+    PngRecipe s = make(2, depth);
     s.transparentColour = std::array<uint16_t, 3>{3, 2, 1};
     add("Rgb" + std::to_string(depth) + "Transparent", s, 4, kCimg | kMagick);
   }
@@ -306,11 +306,11 @@ std::vector<PngCase> PngCases() {
 }
 
 // Stored values: a few pixels hit the transparent colour (1 for grey, 3 2 1 for RGB).
-uint16_t PngSample(const PngSpec& spec, int x, int y, int c) {
-  if (spec.transparentColour && (x + y) % 5 == 0) return static_cast<uint16_t>(spec.colourType == 0 ? 1 : 3 - c);
+uint16_t PngSample(const PngRecipe& recipe, int x, int y, int c) {
+  if (recipe.transparentColour && (x + y) % 5 == 0) return static_cast<uint16_t>(recipe.colourType == 0 ? 1 : 3 - c);
   const uint32_t h = Hash(x, y, static_cast<uint32_t>(c) + 11);
-  if (spec.colourType == 3) return static_cast<uint16_t>(h % spec.palette.size());
-  return static_cast<uint16_t>(h & ((1u << spec.bitDepth) - 1));
+  if (recipe.colourType == 3) return static_cast<uint16_t>(h % recipe.palette.size());
+  return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
 
 class PngVariants : public ::testing::TestWithParam<PngCase> {};
@@ -319,7 +319,7 @@ TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {
   const PngCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("v.png");
-  testing::WritePngFile(path, c.spec, [&](int x, int y, int ch) { return PngSample(c.spec, x, y, ch); });
+  testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return PngSample(c.recipe, x, y, ch); });
   const Decoded engine = LoadWithEngine(path);
   ASSERT_TRUE(engine.loaded) << engine.problem;
   EXPECT_EQ(engine.channels, c.channels);
@@ -328,7 +328,7 @@ TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {
   if (c.references & kPil) ExpectSameSamples(engine, testing::DecodeWithPil(path, c.channels), "PIL");
   if (c.references & kMagick) {
     // At 16 bits the sample is the low byte of each value.
-    ReferenceImage magick = testing::DecodeWithImageMagick(path, c.channels, c.spec.bitDepth == 16 ? 16 : 8);
+    ReferenceImage magick = testing::DecodeWithImageMagick(path, c.channels, c.recipe.bitDepth == 16 ? 16 : 8);
     for (uint16_t& v : magick.samples) v &= 0xFF;
     ExpectSameSamples(engine, magick, "ImageMagick");
   }
@@ -349,10 +349,10 @@ TEST(PngDecoding, SixteenBitMidGreyKeepsItsLowByte) {
   // 0x8080 is mid-grey; the sample is its low byte, 0x80, not black.
   TempDir dir;
   const std::string path = dir.File("grey16.png");
-  PngSpec spec;
-  spec.colourType = 0;
-  spec.bitDepth = 16;
-  testing::WritePngFile(path, spec, [](int, int, int) { return uint16_t{0x8080}; });
+  PngRecipe recipe;
+  recipe.colourType = 0;
+  recipe.bitDepth = 16;
+  testing::WritePngFile(path, recipe, [](int, int, int) { return uint16_t{0x8080}; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
   for (uint8_t s : d.samples) ASSERT_EQ(s, 0x80);
@@ -360,10 +360,10 @@ TEST(PngDecoding, SixteenBitMidGreyKeepsItsLowByte) {
 
 TEST(PngDecoding, DamagedPixelDataIsRefusedAsDamaged) {
   TempDir dir;
-  PngSpec spec;
+  PngRecipe recipe;
   const auto sample = [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); };
   const std::string good = dir.File("good.png");
-  testing::WritePngFile(good, spec, sample);
+  testing::WritePngFile(good, recipe, sample);
   const struct {
     const char* name;
     std::function<void(std::vector<testing::PngChunkData>&)> damage;
@@ -388,10 +388,10 @@ TEST(PngDecoding, DamagedPixelDataIsRefusedAsDamaged) {
 TEST(PngDecoding, DamagedMetadataIsSkippedLikeLibpngDoes) {
   // A text chunk whose CRC is wrong: the picture itself is intact.
   TempDir dir;
-  PngSpec spec;
-  spec.chunks = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, testing::ChunkPlace::BeforeImage}};
+  PngRecipe recipe;
+  recipe.chunks = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, testing::ChunkPlace::BeforeImage}};
   const std::string path = dir.File("text.png");
-  auto bytes = testing::BuildPng(spec, [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
+  auto bytes = testing::BuildPng(recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
   const std::size_t textCrc = 8 + 25 + 8 + 10;  // signature, IHDR, tEXt's length, type and data
   bytes[textCrc] ^= 0x01;
   testing::WriteFileBytes(path, bytes);
@@ -407,20 +407,20 @@ TEST(LeadingSamples, AreExactlyTheFirstSamplesOfTheWholeImage) {
   TempDir dir;
   std::vector<std::string> files;
   for (bool interlaced : {false, true}) {
-    PngSpec spec;
-    spec.width = 19;
-    spec.height = 11;
-    spec.colourType = 6;
-    spec.bitDepth = 16;
-    spec.interlaced = interlaced;
+    PngRecipe recipe;
+    recipe.width = 19;
+    recipe.height = 11;
+    recipe.colourType = 6;
+    recipe.bitDepth = 16;
+    recipe.interlaced = interlaced;
     files.push_back(dir.File(interlaced ? "interlaced.png" : "plain.png"));
-    testing::WritePngFile(files.back(), spec, [&](int x, int y, int c) { return PngSample(spec, x, y, c); });
+    testing::WritePngFile(files.back(), recipe, [&](int x, int y, int c) { return PngSample(recipe, x, y, c); });
   }
   for (bool topDown : {false, true}) {
-    BmpSpec spec = WithPalette(Spec(4), 16, 0);
-    spec.topDown = topDown;
+    BmpRecipe recipe = WithPalette(Recipe(4), 16, 0);
+    recipe.topDown = topDown;
     files.push_back(dir.File(topDown ? "top-down.bmp" : "bottom-up.bmp"));
-    testing::WriteBmpFile(files.back(), spec, [](int x, int y) { return Hash(x, y) % 16; });
+    testing::WriteBmpFile(files.back(), recipe, [](int x, int y) { return Hash(x, y) % 16; });
   }
   for (const std::string& path : files) {
     const Decoded whole = LoadWithEngine(path);
@@ -452,11 +452,11 @@ TEST(LeadingSamples, ReadingAMessageStillChecksTheWholeFile) {
   // CRCs that match). Reading the message reports the damage, as a full load
   // would; only a first look misses it.
   TempDir dir;
-  PngSpec spec;
-  spec.width = 64;
-  spec.height = 64;
+  PngRecipe recipe;
+  recipe.width = 64;
+  recipe.height = 64;
   const std::string path = dir.File("c.png");
-  testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("early"), StatusOk);
   auto chunks = testing::ReadPngChunkList(path);
   std::size_t lastImage = 0;

@@ -23,9 +23,9 @@
 namespace lumenkeep {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpRecipe;
 using testing::ChunkPlace;
-using testing::PngSpec;
+using testing::PngRecipe;
 using testing::ReadFileBytes;
 using testing::ReferenceImage;
 using testing::TempDir;
@@ -70,7 +70,7 @@ void ExpectSamples(const std::vector<uint8_t>& wrote, const ReferenceImage& read
 
 struct PngSaveCase {
   std::string name;
-  PngSpec spec;
+  PngRecipe recipe;
   int channels;
   int savedDepth;
   int savedColourType;
@@ -78,7 +78,7 @@ struct PngSaveCase {
 
 std::vector<PngSaveCase> PngSaveCases() {
   auto make = [](int type, int depth, bool interlaced = false) {
-    PngSpec s;
+    PngRecipe s;
     s.width = 21;
     s.height = 13;
     s.colourType = type;
@@ -87,7 +87,7 @@ std::vector<PngSaveCase> PngSaveCases() {
     if (type == 3) s.palette = testing::TestPalette(1 << depth);
     return s;
   };
-  auto transparent = [](PngSpec s) {
+  auto transparent = [](PngRecipe s) {
     if (s.colourType == 3) {
       s.paletteAlpha = {0, 90, 200};
     } else {
@@ -116,11 +116,11 @@ std::vector<PngSaveCase> PngSaveCases() {
   };
 }
 
-uint16_t StoredSample(const PngSpec& spec, int x, int y, int c) {
-  if (spec.transparentColour && (x * 3 + y) % 7 == 0) return 1;  // the transparent colour
+uint16_t StoredSample(const PngRecipe& recipe, int x, int y, int c) {
+  if (recipe.transparentColour && (x * 3 + y) % 7 == 0) return 1;  // the transparent colour
   const uint32_t h = Hash(x, y, static_cast<uint32_t>(c) + 17);
-  if (spec.colourType == 3) return static_cast<uint16_t>(h % spec.palette.size());
-  return static_cast<uint16_t>(h & ((1u << spec.bitDepth) - 1));
+  if (recipe.colourType == 3) return static_cast<uint16_t>(h % recipe.palette.size());
+  return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
 
 class PngSaving : public ::testing::TestWithParam<PngSaveCase> {};
@@ -129,7 +129,7 @@ TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
   const PngSaveCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePngFile(path, c.spec, [&](int x, int y, int ch) { return StoredSample(c.spec, x, y, ch); });
+  testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return StoredSample(c.recipe, x, y, ch); });
   const testing::DecodedPng original = testing::ReadPngFull(path);
 
   const std::vector<uint8_t> saved = NudgeAndSave(path);
@@ -140,7 +140,7 @@ TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
   const testing::DecodedPng written = testing::ReadPngFull(path);
   EXPECT_EQ(written.bitDepth, c.savedDepth);
   EXPECT_EQ(written.colourType, c.savedColourType);
-  EXPECT_EQ(written.interlaced, c.spec.interlaced);
+  EXPECT_EQ(written.interlaced, c.recipe.interlaced);
   ASSERT_EQ(written.samples.size(), saved.size());
   for (std::size_t i = 0; i < saved.size(); ++i) {
     ASSERT_EQ(written.samples[i] & 0xFF, saved[i]) << "libpng, sample " << i;
@@ -170,11 +170,11 @@ const testing::PngChunkData* FindChunk(const std::vector<testing::PngChunkData>&
 
 TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
   TempDir dir;
-  PngSpec spec;
-  spec.colourType = 2;
-  spec.bitDepth = 8;
-  spec.palette = testing::TestPalette(4);  // a suggested palette of a colour image
-  spec.chunks = {
+  PngRecipe recipe;
+  recipe.colourType = 2;
+  recipe.bitDepth = 8;
+  recipe.palette = testing::TestPalette(4);  // a suggested palette of a colour image
+  recipe.chunks = {
       {"iCCP", Bytes(std::string("Profile\0\0\x78\x9c\x03\x00\x00\x00\x00\x01", 18)), ChunkPlace::BeforePalette},
       {"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
       {"cHRM", std::vector<uint8_t>(32, 7), ChunkPlace::BeforePalette},
@@ -193,7 +193,7 @@ TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
       {"dSIG", {9, 9, 9}, ChunkPlace::AfterImage},    // a signature of the old pixels
   };
   const std::string path = dir.File("meta.png");
-  testing::WritePngFile(path, spec, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
   const auto before = testing::ReadPngChunkList(path);
 
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("kept"), StatusOk);
@@ -216,7 +216,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
   TempDir dir;
   const struct {
     const char* name;
-    PngSpec spec;
+    PngRecipe recipe;
     std::vector<std::string> expected;
     std::vector<uint8_t> background;  // bKGD of the new file, empty for none
   } cases[] = {
@@ -225,7 +225,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
       // table's entries.
       {"palette",
        [] {
-         PngSpec s;
+         PngRecipe s;
          s.colourType = 3;
          s.palette = testing::TestPalette(256);
          s.paletteAlpha = {0, 128};
@@ -239,7 +239,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
       // Grey at 2 bits becomes 8: the background value widens like the pixels.
       {"grey2",
        [] {
-         PngSpec s;
+         PngRecipe s;
          s.colourType = 0;
          s.bitDepth = 2;
          s.chunks = {{"sBIT", {2}, ChunkPlace::BeforePalette}, {"bKGD", {0, 2}, ChunkPlace::BeforeImage}};
@@ -250,7 +250,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
       // 16 significant bits of 16 stay true; 12 of 16 no longer are.
       {"grey16-all-bits",
        [] {
-         PngSpec s;
+         PngRecipe s;
          s.colourType = 0;
          s.bitDepth = 16;
          s.chunks = {{"sBIT", {16}, ChunkPlace::BeforePalette}};
@@ -260,7 +260,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
        {}},
       {"grey16-twelve-bits",
        [] {
-         PngSpec s;
+         PngRecipe s;
          s.colourType = 0;
          s.bitDepth = 16;
          s.chunks = {{"sBIT", {12}, ChunkPlace::BeforePalette}};
@@ -270,11 +270,11 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
        {}},
   };
   for (auto c : cases) {
-    c.spec.width = 24;
-    c.spec.height = 16;
+    c.recipe.width = 24;
+    c.recipe.height = 16;
     const std::string path = dir.File(std::string(c.name) + ".png");
-    testing::WritePngFile(path, c.spec, [&](int x, int y, int ch) {
-      return static_cast<uint16_t>(Hash(x, y, ch) & ((1u << c.spec.bitDepth) - 1));
+    testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) {
+      return static_cast<uint16_t>(Hash(x, y, ch) & ((1u << c.recipe.bitDepth) - 1));
     });
     ASSERT_EQ(CreateEngine(path, "pw")->Embed("m"), StatusOk) << c.name;
     EXPECT_EQ(testing::PngChunkOrder(path), c.expected) << c.name;
@@ -295,7 +295,7 @@ TEST(PngMetadata, AnAnimationKeepsItsFramesWhileTheStorageStays) {
   const std::vector<uint8_t> actl = {0, 0, 0, 2, 0, 0, 0, 0};
   const std::vector<uint8_t> fctl0(26, 0), fctl1(26, 1), fdat = {0, 0, 0, 2, 0x78, 0x9c, 3, 0, 0, 0, 0, 1};
   auto animated = [&](int type, int depth) {
-    PngSpec s;
+    PngRecipe s;
     s.colourType = type;
     s.bitDepth = depth;
     if (type == 3) s.palette = testing::TestPalette(16);
@@ -324,7 +324,7 @@ TEST(PngMetadata, AnAnimationKeepsItsFramesWhileTheStorageStays) {
 
 struct BmpSaveCase {
   const char* name;
-  BmpSpec spec;
+  BmpRecipe recipe;
   bool keepsFile;  // the file is copied with only the channel bytes rewritten
   int savedBits;
   // Who else reads the saved file: PIL refuses some bit field layouts, and
@@ -334,8 +334,8 @@ struct BmpSaveCase {
 };
 
 std::vector<BmpSaveCase> BmpSaveCases() {
-  auto spec = [](int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
-    BmpSpec s;
+  auto recipe = [](int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
+    BmpRecipe s;
     s.width = 11;
     s.height = 6;
     s.bitsPerPixel = bits;
@@ -346,40 +346,40 @@ std::vector<BmpSaveCase> BmpSaveCases() {
     if (bits <= 8) s.palette = testing::TestPalette(1 << bits);
     return s;
   };
-  auto topDown = [](BmpSpec s) {
+  auto topDown = [](BmpRecipe s) {
     s.topDown = true;
     return s;
   };
-  auto withProfile = [](BmpSpec s) {
+  auto withProfile = [](BmpRecipe s) {
     s.embeddedProfile = {'a', 'c', 's', 'p', 1, 2, 3, 4, 5, 6, 7, 8};
     return s;
   };
-  auto shortTable = [](BmpSpec s) {
+  auto shortTable = [](BmpRecipe s) {
     s.palette.resize(6);
     s.coloursUsed = 6;
     return s;
   };
   return {
-      {"Bmp24", spec(24), true, 24},
-      {"Bmp24TopDown", topDown(spec(24)), true, 24},
-      {"Bmp24Header124WithProfile", withProfile(spec(24, 0, {}, 124)), true, 24},
-      {"Bmp32", spec(32), true, 32},
-      {"Bmp32RedInLowByte", spec(32, 3, {0xFF, 0xFF00, 0xFF0000}), true, 32, true, false},
-      {"Bmp32AlphaBitfields", spec(32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), true, 32, false, false},
-      {"Bmp32Header124WithProfile", withProfile(spec(32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124)), true, 32},
-      {"Bmp1", spec(1), false, 24},
-      {"Bmp4ShortTable", shortTable(spec(4)), false, 24},
-      {"Bmp8TopDown", topDown(spec(8)), false, 24},
-      {"Bmp16", spec(16), false, 24},
-      {"Bmp16Bitfields565Header124WithProfile", withProfile(spec(16, 3, {0xF800, 0x07E0, 0x001F}, 124)), false, 24},
-      {"Bmp32Bitfields101010", spec(32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), false, 24},
+      {"Bmp24", recipe(24), true, 24},
+      {"Bmp24TopDown", topDown(recipe(24)), true, 24},
+      {"Bmp24Header124WithProfile", withProfile(recipe(24, 0, {}, 124)), true, 24},
+      {"Bmp32", recipe(32), true, 32},
+      {"Bmp32RedInLowByte", recipe(32, 3, {0xFF, 0xFF00, 0xFF0000}), true, 32, true, false},
+      {"Bmp32AlphaBitfields", recipe(32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), true, 32, false, false},
+      {"Bmp32Header124WithProfile", withProfile(recipe(32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124)), true, 32},
+      {"Bmp1", recipe(1), false, 24},
+      {"Bmp4ShortTable", shortTable(recipe(4)), false, 24},
+      {"Bmp8TopDown", topDown(recipe(8)), false, 24},
+      {"Bmp16", recipe(16), false, 24},
+      {"Bmp16Bitfields565Header124WithProfile", withProfile(recipe(16, 3, {0xF800, 0x07E0, 0x001F}, 124)), false, 24},
+      {"Bmp32Bitfields101010", recipe(32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), false, 24},
   };
 }
 
-uint32_t StoredPixel(const BmpSpec& spec, int x, int y) {
+uint32_t StoredPixel(const BmpRecipe& recipe, int x, int y) {
   const uint32_t h = Hash(x, y, 23);
-  if (spec.bitsPerPixel <= 8) return h % static_cast<uint32_t>(spec.palette.size());
-  return spec.bitsPerPixel == 16 ? h & 0xFFFF : h;
+  if (recipe.bitsPerPixel <= 8) return h % static_cast<uint32_t>(recipe.palette.size());
+  return recipe.bitsPerPixel == 16 ? h & 0xFFFF : h;
 }
 
 uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
@@ -392,7 +392,7 @@ TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
   const BmpSaveCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("c.bmp");
-  testing::WriteBmpFile(path, c.spec, [&](int x, int y) { return StoredPixel(c.spec, x, y); });
+  testing::WriteBmpFile(path, c.recipe, [&](int x, int y) { return StoredPixel(c.recipe, x, y); });
   const std::vector<uint8_t> before = ReadFileBytes(path);
 
   const std::vector<uint8_t> saved = NudgeAndSave(path);
@@ -415,10 +415,10 @@ TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
     EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(rowsEnd), before.end(), after.begin() + static_cast<long>(rowsEnd)));
     if (c.savedBits == 32) {
       int fourth = 3;
-      if (c.spec.compression != 0) {
+      if (c.recipe.compression != 0) {
         for (int b = 0; b < 4; ++b) {
           bool used = false;
-          for (int m = 0; m < 3; ++m) used |= ((c.spec.masks[static_cast<std::size_t>(m)] >> (8 * b)) & 0xFF) != 0;
+          for (int m = 0; m < 3; ++m) used |= ((c.recipe.masks[static_cast<std::size_t>(m)] >> (8 * b)) & 0xFF) != 0;
           if (!used) fourth = b;
         }
       }
@@ -428,13 +428,13 @@ TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
     }
   } else {
     EXPECT_EQ(Le32At(after, 30), 0u) << "plain rows";
-    if (!c.spec.embeddedProfile.empty()) {
+    if (!c.recipe.embeddedProfile.empty()) {
       // The profile moved behind the new rows and is still found.
       const uint32_t at = 14 + Le32At(after, 14 + 112);
       const uint32_t size = Le32At(after, 14 + 116);
-      ASSERT_EQ(size, c.spec.embeddedProfile.size());
+      ASSERT_EQ(size, c.recipe.embeddedProfile.size());
       ASSERT_LE(at + size, after.size());
-      EXPECT_TRUE(std::equal(c.spec.embeddedProfile.begin(), c.spec.embeddedProfile.end(), after.begin() + at));
+      EXPECT_TRUE(std::equal(c.recipe.embeddedProfile.begin(), c.recipe.embeddedProfile.end(), after.begin() + at));
     }
   }
 
@@ -487,7 +487,7 @@ TEST(Saving, AnotherFormatGetsAPlainFileWithTheSameSamples) {
   TempDir dir;
   const std::string bmp = dir.File("c.bmp");
   testing::WriteBmpFile(bmp, [] {
-    BmpSpec s;
+    BmpRecipe s;
     s.width = 9;
     s.height = 5;
     s.bitsPerPixel = 16;

@@ -12,14 +12,14 @@ std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
   return palette;
 }
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel) {
-  const int bits = spec.bitsPerPixel;
-  const std::size_t stride = (static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& pixel) {
+  const int bits = recipe.bitsPerPixel;
+  const std::size_t stride = (static_cast<std::size_t>(recipe.width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
   std::vector<uint8_t> rows;
-  for (int stored = 0; stored < spec.height; ++stored) {
-    const int y = spec.topDown ? stored : spec.height - 1 - stored;
+  for (int stored = 0; stored < recipe.height; ++stored) {
+    const int y = recipe.topDown ? stored : recipe.height - 1 - stored;
     std::vector<uint8_t> row(stride, 0);
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < recipe.width; ++x) {
       const uint32_t v = pixel(x, y);
       const std::size_t ux = static_cast<std::size_t>(x);
       switch (bits) {
@@ -46,38 +46,38 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel
   }
 
   std::vector<uint8_t> info;
-  PutLe32(info, static_cast<uint32_t>(spec.headerSize));
-  PutLe32(info, static_cast<uint32_t>(spec.width));
-  PutLe32(info, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
+  PutLe32(info, static_cast<uint32_t>(recipe.headerSize));
+  PutLe32(info, static_cast<uint32_t>(recipe.width));
+  PutLe32(info, static_cast<uint32_t>(recipe.topDown ? -recipe.height : recipe.height));
   PutLe16(info, 1);
   PutLe16(info, static_cast<uint32_t>(bits));
-  PutLe32(info, spec.compression);
+  PutLe32(info, recipe.compression);
   PutLe32(info, static_cast<uint32_t>(rows.size()));
-  PutLe32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
-  PutLe32(info, static_cast<uint32_t>(spec.pixelsPerMetre));
-  PutLe32(info, spec.coloursUsed);
+  PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
+  PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
+  PutLe32(info, recipe.coloursUsed);
   PutLe32(info, 0);
   std::vector<uint8_t> afterHeader;
-  if (spec.headerSize == 40) {
-    if (spec.compression == 3 || spec.compression == 6) {
-      for (int i = 0; i < (spec.compression == 6 ? 4 : 3); ++i) PutLe32(afterHeader, spec.masks[static_cast<std::size_t>(i)]);
+  if (recipe.headerSize == 40) {
+    if (recipe.compression == 3 || recipe.compression == 6) {
+      for (int i = 0; i < (recipe.compression == 6 ? 4 : 3); ++i) PutLe32(afterHeader, recipe.masks[static_cast<std::size_t>(i)]);
     }
   } else {
-    for (int i = 0; i < (spec.headerSize >= 56 ? 4 : 3); ++i) PutLe32(info, spec.masks[static_cast<std::size_t>(i)]);
-    if (spec.headerSize >= 108) {
-      PutLe32(info, spec.embeddedProfile.empty() ? spec.colourSpace : 0x4D424544);  // 'MBED'
+    for (int i = 0; i < (recipe.headerSize >= 56 ? 4 : 3); ++i) PutLe32(info, recipe.masks[static_cast<std::size_t>(i)]);
+    if (recipe.headerSize >= 108) {
+      PutLe32(info, recipe.embeddedProfile.empty() ? recipe.colourSpace : 0x4D424544);  // 'MBED'
       while (info.size() < 108) info.push_back(0);  // end points and gamma
     }
-    if (spec.headerSize >= 124) {
+    if (recipe.headerSize >= 124) {
       PutLe32(info, 4);  // intent: perceptual
-      const std::size_t profileAt = info.size() + 12 + afterHeader.size() + 4 * spec.palette.size() + rows.size();
+      const std::size_t profileAt = info.size() + 12 + afterHeader.size() + 4 * recipe.palette.size() + rows.size();
       // Counted from the start of the info header.
-      PutLe32(info, spec.embeddedProfile.empty() ? 0 : static_cast<uint32_t>(profileAt + 0));
-      PutLe32(info, static_cast<uint32_t>(spec.embeddedProfile.size()));
+      PutLe32(info, recipe.embeddedProfile.empty() ? 0 : static_cast<uint32_t>(profileAt + 0));
+      PutLe32(info, static_cast<uint32_t>(recipe.embeddedProfile.size()));
       PutLe32(info, 0);
     }
   }
-  for (const auto& c : spec.palette) {
+  for (const auto& c : recipe.palette) {
     afterHeader.push_back(c[2]);
     afterHeader.push_back(c[1]);
     afterHeader.push_back(c[0]);
@@ -86,18 +86,18 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel
 
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + afterHeader.size());
   std::vector<uint8_t> file = {'B', 'M'};
-  PutLe32(file, static_cast<uint32_t>(offset + rows.size() + spec.embeddedProfile.size()));
+  PutLe32(file, static_cast<uint32_t>(offset + rows.size() + recipe.embeddedProfile.size()));
   PutLe32(file, 0);
   PutLe32(file, offset);
   file.insert(file.end(), info.begin(), info.end());
   file.insert(file.end(), afterHeader.begin(), afterHeader.end());
   file.insert(file.end(), rows.begin(), rows.end());
-  file.insert(file.end(), spec.embeddedProfile.begin(), spec.embeddedProfile.end());
+  file.insert(file.end(), recipe.embeddedProfile.begin(), recipe.embeddedProfile.end());
   return file;
 }
 
-void WriteBmpFile(const std::string& path, const BmpSpec& spec, const BmpPixelFunction& pixel) {
-  WriteFileBytes(path, BuildBmp(spec, pixel));
+void WriteBmpFile(const std::string& path, const BmpRecipe& recipe, const BmpPixelFunction& pixel) {
+  WriteFileBytes(path, BuildBmp(recipe, pixel));
 }
 
 }  // namespace lumenkeep::testing

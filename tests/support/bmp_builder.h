@@ -10,7 +10,7 @@
 
 namespace lumenkeep::testing {
 
-struct BmpSpec {
+struct BmpRecipe {
   int width = 8;
   int height = 8;
   int bitsPerPixel = 24;       // 1, 4, 8, 16, 24 or 32
@@ -35,8 +35,8 @@ struct BmpSpec {
 // 0xRRGGBB for 24.
 using BmpPixelFunction = std::function<uint32_t(int x, int y)>;
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const BmpPixelFunction& pixel);
-void WriteBmpFile(const std::string& path, const BmpSpec& spec, const BmpPixelFunction& pixel);
+std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& pixel);
+void WriteBmpFile(const std::string& path, const BmpRecipe& recipe, const BmpPixelFunction& pixel);
 
 // A grey ramp of `entries` colours, entry i being (i * 7, 255 - i, i * 3) mod 256.
 std::vector<std::array<uint8_t, 3>> TestPalette(int entries);

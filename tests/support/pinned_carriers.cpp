@@ -55,20 +55,20 @@ std::vector<uint8_t> PinnedCarrier::Encode(const std::vector<uint16_t>& values) 
     return values[static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(y * width + x)];
   };
   if (bmp) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitsPerPixel = 24;
-    return BuildBmp(spec, [&](int x, int y) {
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bitsPerPixel = 24;
+    return BuildBmp(recipe, [&](int x, int y) {
       return uint32_t{at(x, y, 0)} << 16 | uint32_t{at(x, y, 1)} << 8 | at(x, y, 2);
     });
   }
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = colourType;
-  spec.bitDepth = bitDepth;
-  return BuildPng(spec, at);
+  PngRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colourType = colourType;
+  recipe.bitDepth = bitDepth;
+  return BuildPng(recipe, at);
 }
 
 }  // namespace lumenkeep::testing

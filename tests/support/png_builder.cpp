@@ -35,22 +35,22 @@ int StoredChannels(int colourType) {
 }
 
 // Appends one stored row (filter byte 0) of the pixels at x = x0, x0 + dx, ...
-void AppendRow(std::vector<uint8_t>& raw, const PngSpec& spec, const SampleFunction& sample, int y, int x0, int dx) {
-  const int channels = StoredChannels(spec.colourType);
+void AppendRow(std::vector<uint8_t>& raw, const PngRecipe& recipe, const SampleFunction& sample, int y, int x0, int dx) {
+  const int channels = StoredChannels(recipe.colourType);
   raw.push_back(0);
   uint32_t bitBuffer = 0;
   int bitCount = 0;
-  for (int x = x0; x < spec.width; x += dx) {
+  for (int x = x0; x < recipe.width; x += dx) {
     for (int c = 0; c < channels; ++c) {
-      const uint32_t v = sample(x, y, c) & ((1u << spec.bitDepth) - 1);
-      if (spec.bitDepth == 16) {
+      const uint32_t v = sample(x, y, c) & ((1u << recipe.bitDepth) - 1);
+      if (recipe.bitDepth == 16) {
         raw.push_back(static_cast<uint8_t>(v >> 8));
         raw.push_back(static_cast<uint8_t>(v));
-      } else if (spec.bitDepth == 8) {
+      } else if (recipe.bitDepth == 8) {
         raw.push_back(static_cast<uint8_t>(v));
       } else {
-        bitBuffer = (bitBuffer << spec.bitDepth) | v;
-        bitCount += spec.bitDepth;
+        bitBuffer = (bitBuffer << recipe.bitDepth) | v;
+        bitCount += recipe.bitDepth;
         if (bitCount == 8) {
           raw.push_back(static_cast<uint8_t>(bitBuffer));
           bitBuffer = 0;
@@ -64,16 +64,16 @@ void AppendRow(std::vector<uint8_t>& raw, const PngSpec& spec, const SampleFunct
 
 }  // namespace
 
-std::vector<uint8_t> BuildPng(const PngSpec& spec, const SampleFunction& sample) {
+std::vector<uint8_t> BuildPng(const PngRecipe& recipe, const SampleFunction& sample) {
   std::vector<uint8_t> raw;
-  if (!spec.interlaced) {
-    for (int y = 0; y < spec.height; ++y) AppendRow(raw, spec, sample, y, 0, 1);
+  if (!recipe.interlaced) {
+    for (int y = 0; y < recipe.height; ++y) AppendRow(raw, recipe, sample, y, 0, 1);
   } else {
     const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
     const int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
     for (int p = 0; p < 7; ++p) {
-      if (spec.width <= x0[p] || spec.height <= y0[p]) continue;  // empty passes are not stored
-      for (int y = y0[p]; y < spec.height; y += dy[p]) AppendRow(raw, spec, sample, y, x0[p], dx[p]);
+      if (recipe.width <= x0[p] || recipe.height <= y0[p]) continue;  // empty passes are not stored
+      for (int y = y0[p]; y < recipe.height; y += dy[p]) AppendRow(raw, recipe, sample, y, x0[p], dx[p]);
     }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -85,29 +85,29 @@ std::vector<uint8_t> BuildPng(const PngSpec& spec, const SampleFunction& sample)
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
-  PutBe32(ihdr, static_cast<uint32_t>(spec.width));
-  PutBe32(ihdr, static_cast<uint32_t>(spec.height));
-  ihdr.insert(ihdr.end(), {static_cast<uint8_t>(spec.bitDepth), static_cast<uint8_t>(spec.colourType), 0, 0,
-                           static_cast<uint8_t>(spec.interlaced ? 1 : 0)});
+  PutBe32(ihdr, static_cast<uint32_t>(recipe.width));
+  PutBe32(ihdr, static_cast<uint32_t>(recipe.height));
+  ihdr.insert(ihdr.end(), {static_cast<uint8_t>(recipe.bitDepth), static_cast<uint8_t>(recipe.colourType), 0, 0,
+                           static_cast<uint8_t>(recipe.interlaced ? 1 : 0)});
   AddChunk(png, "IHDR", ihdr);
   auto chunksAt = [&](ChunkPlace place) {
-    for (const auto& c : spec.chunks) {
+    for (const auto& c : recipe.chunks) {
       if (c.place == place) AddChunk(png, c.type, c.data);
     }
   };
   chunksAt(ChunkPlace::BeforePalette);
-  if (!spec.palette.empty()) {
+  if (!recipe.palette.empty()) {
     std::vector<uint8_t> plte;
-    for (const auto& c : spec.palette) plte.insert(plte.end(), c.begin(), c.end());
+    for (const auto& c : recipe.palette) plte.insert(plte.end(), c.begin(), c.end());
     AddChunk(png, "PLTE", plte);
   }
-  if (!spec.paletteAlpha.empty()) AddChunk(png, "tRNS", spec.paletteAlpha);
-  if (spec.transparentColour) {
+  if (!recipe.paletteAlpha.empty()) AddChunk(png, "tRNS", recipe.paletteAlpha);
+  if (recipe.transparentColour) {
     std::vector<uint8_t> trns;
-    const int n = spec.colourType == 0 ? 1 : 3;
+    const int n = recipe.colourType == 0 ? 1 : 3;
     for (int i = 0; i < n; ++i) {
-      trns.push_back(static_cast<uint8_t>((*spec.transparentColour)[static_cast<std::size_t>(i)] >> 8));
-      trns.push_back(static_cast<uint8_t>((*spec.transparentColour)[static_cast<std::size_t>(i)]));
+      trns.push_back(static_cast<uint8_t>((*recipe.transparentColour)[static_cast<std::size_t>(i)] >> 8));
+      trns.push_back(static_cast<uint8_t>((*recipe.transparentColour)[static_cast<std::size_t>(i)]));
     }
     AddChunk(png, "tRNS", trns);
   }
@@ -121,8 +121,8 @@ std::vector<uint8_t> BuildPng(const PngSpec& spec, const SampleFunction& sample)
   return png;
 }
 
-void WritePngFile(const std::string& path, const PngSpec& spec, const SampleFunction& sample) {
-  WriteFileBytes(path, BuildPng(spec, sample));
+void WritePngFile(const std::string& path, const PngRecipe& recipe, const SampleFunction& sample) {
+  WriteFileBytes(path, BuildPng(recipe, sample));
 }
 
 DecodedPng ReadPngFull(const std::string& path) {

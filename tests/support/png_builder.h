@@ -16,13 +16,13 @@ namespace lumenkeep::testing {
 
 enum class ChunkPlace { BeforePalette, BeforeImage, AfterImage };
 
-struct PngChunkSpec {
+struct PngChunkRecipe {
   std::string type;  // four letters
   std::vector<uint8_t> data;
   ChunkPlace place = ChunkPlace::BeforeImage;
 };
 
-struct PngSpec {
+struct PngRecipe {
   int width = 8;
   int height = 8;
   int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
@@ -31,13 +31,13 @@ struct PngSpec {
   std::vector<std::array<uint8_t, 3>> palette;  // colour type 3
   std::vector<uint8_t> paletteAlpha;             // tRNS of a palette image
   std::optional<std::array<uint16_t, 3>> transparentColour;  // tRNS of grey (first value) or RGB
-  std::vector<PngChunkSpec> chunks;
+  std::vector<PngChunkRecipe> chunks;
 };
 
 // `sample(x, y, c)` gives the stored value of channel c (a palette index for
 // colour type 3), below 2^bitDepth.
-std::vector<uint8_t> BuildPng(const PngSpec& spec, const SampleFunction& sample);
-void WritePngFile(const std::string& path, const PngSpec& spec, const SampleFunction& sample);
+std::vector<uint8_t> BuildPng(const PngRecipe& recipe, const SampleFunction& sample);
+void WritePngFile(const std::string& path, const PngRecipe& recipe, const SampleFunction& sample);
 
 // A PNG read through libpng with the engine's expansions (palette to RGB,
 // grey to 8 bits, transparency to alpha), at the file's full precision:
