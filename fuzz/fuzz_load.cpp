@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/magic.h"
+#include "fuzz/fuzz_input.h"
 
 #ifndef FUZZ_EXTENSION
 #define FUZZ_EXTENSION ""
@@ -19,14 +20,7 @@
 
 namespace {
 
-std::string ScratchPath() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/lumenkeep-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    return std::string(folder) + "/input" FUZZ_EXTENSION;
-  }();
-  return path;
-}
+std::string ScratchPath() { return lumenkeep::fuzzing::ScratchFolder() + "/input" FUZZ_EXTENSION; }
 
 }  // namespace
 

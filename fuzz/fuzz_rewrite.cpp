@@ -16,27 +16,15 @@
 
 #include "engine/carrier_image.h"
 #include "engine/file_replace.h"
+#include "fuzz/fuzz_input.h"
 
 #ifndef FUZZ_EXTENSION
 #define FUZZ_EXTENSION ""
 #endif
 
-namespace {
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/lumenkeep-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string input = Folder() + "/input" FUZZ_EXTENSION;
-  const std::string output = Folder() + "/output" FUZZ_EXTENSION;
+  const std::string input = lumenkeep::fuzzing::ScratchFolder() + "/input" FUZZ_EXTENSION;
+  const std::string output = lumenkeep::fuzzing::ScratchFolder() + "/output" FUZZ_EXTENSION;
   std::FILE* f = std::fopen(input.c_str(), "wb");
   if (f == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();

@@ -10,43 +10,14 @@
 #include <vector>
 
 #include "engine/impexp.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/image_fixtures.h"
-
-namespace {
 
 using lumenkeep::testing::PngKind;
 
-// Reads the input front to back; past the end it gives zeros.
-class InputReader {
- public:
-  InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string Bytes(size_t n) {
-    std::string s;
-    while (n-- > 0 && at_ < size_) s += static_cast<char>(data_[at_++]);
-    return s;
-  }
-  std::string Rest() { return Bytes(size_ - at_); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/lumenkeep-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InputReader in(data, size);
+  lumenkeep::fuzzing::InputReader in(data, size);
+  const std::string& folder = lumenkeep::fuzzing::ScratchFolder();
   const int kind = in.Byte() % 7;
   const int width = 1 + in.Byte() % 48;
   const int height = 1 + in.Byte() % 48;
@@ -57,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto sample = [seed](int x, int y, int c) { return static_cast<uint16_t>((x * 31 + y * 17 + c * 7 + seed) * 2654435761u >> 7); };
   std::string path;
   switch (kind) {
-    case 0: path = Folder() + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Grey, 8, sample); break;
-    case 1: path = Folder() + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::GreyAlpha, 8, sample); break;
-    case 2: path = Folder() + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Rgb, 8, sample); break;
-    case 3: path = Folder() + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Rgba, 16, sample); break;
-    case 4: path = Folder() + "/c.bmp"; lumenkeep::testing::WriteBmp(path, width, height, 24, sample); break;
-    case 5: path = Folder() + "/c.bmp"; lumenkeep::testing::WriteBmp(path, width, height, 32, sample); break;
-    default: path = Folder() + "/c.bmp"; lumenkeep::testing::WritePaletteBmp(path, width, height, sample); break;
+    case 0: path = folder + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Grey, 8, sample); break;
+    case 1: path = folder + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::GreyAlpha, 8, sample); break;
+    case 2: path = folder + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Rgb, 8, sample); break;
+    case 3: path = folder + "/c.png"; lumenkeep::testing::WritePng(path, width, height, PngKind::Rgba, 16, sample); break;
+    case 4: path = folder + "/c.bmp"; lumenkeep::testing::WriteBmp(path, width, height, 24, sample); break;
+    case 5: path = folder + "/c.bmp"; lumenkeep::testing::WriteBmp(path, width, height, 32, sample); break;
+    default: path = folder + "/c.bmp"; lumenkeep::testing::WritePaletteBmp(path, width, height, sample); break;
   }
 
   // One engine per input: building one runs the cipher's self-checks, which

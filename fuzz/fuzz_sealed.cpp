@@ -18,30 +18,15 @@
 #include <vector>
 
 #include "engine/sealed_layout.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
 using lumenkeep::SealedProfile;
 using lumenkeep::StatusCode;
+using lumenkeep::fuzzing::InputReader;
 
 constexpr SealedProfile kCheap{1, {1, 8192}};
-
-class InputReader {
- public:
-  InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string Bytes(size_t n) {
-    std::string s;
-    while (n-- > 0 && at_ < size_) s += static_cast<char>(data_[at_++]);
-    return s;
-  }
-  std::string Rest() { return Bytes(size_ - at_); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
 
 void ReadOnly(const uint8_t* samples, size_t count) {
   std::string message = "untouched";
