@@ -2,8 +2,6 @@
 // input. Embed followed by Extract must always give the message back; a
 // message that does not fit must be refused and leave the file untouched.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
