@@ -10,7 +10,7 @@
 #include "cli/options.h"
 #include "cli/password_source.h"
 #include "crypto/secure_wipe.h"
-#include "engine/capacity_bound.h"
+#include "engine/capacity_from_headers.h"
 #include "engine/file_replace.h"
 #include "engine/image_format.h"
 #include "engine/magic.h"

@@ -239,14 +239,14 @@ void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {
     // misdescribe.
     ShowEngineError(engine, capacity, "Image is too small to hold a message");
   } else {
-    ShowEngineError(engine, capacity, FromLocaleBytes(engine.StatusText(capacity)).str());
+    ShowEngineError(engine, capacity);
   }
 }
 
 void Frame::ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text) {
   const wxString reason =
       code == lumenkeep::StatusLoadFailed ? FromLocaleBytes(engine.LoadProblem()).str() : wxString();
-  ShowError(text, ImageErrorDetail(ImagePath(), reason));
+  ShowError(text.empty() ? FromLocaleBytes(engine.StatusText(code)).str() : text, ImageErrorDetail(ImagePath(), reason));
 }
 
 void Frame::OnButton(wxCommandEvent& event) {

@@ -89,9 +89,16 @@ class Frame : public wxFrame {
   std::optional<SealedRoom> RoomFor(const SecretBytes& message);
   // A capacity becomes the counter's maximum, or an error box when negative.
   void ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity);
-  // The engine's text of a failed command in an error box, with the image
-  // and, where the engine knows it, the reason.
-  void ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text);
+  // The engine's text of a failed command (or `text` in its place) in an
+  // error box, with the image and, where the engine knows it, the reason.
+  void ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text = wxString());
+
+  // Whether a command may start: none is running and an image is chosen
+  // (else a box says so). Clears the last command's status line.
+  bool ReadyForCommand();
+  // A command for the chosen image under `password`, or nothing after a box
+  // that says which of the two the system's encoding cannot represent.
+  std::unique_ptr<EngineCommand> CommandFor(EngineCommand::Kind kind, const SecretText& password);
 
   // Hands `command` to the worker, with `status` in the status line and the
   // commands disabled until it has finished. `focus` had the keyboard focus

@@ -13,6 +13,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "engine/capacity_from_headers.h"
 #include "engine/carrier_layout.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
@@ -32,41 +33,60 @@ std::optional<SealedRoom> Frame::RoomFor(const SecretBytes& message) {
   const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return std::nullopt;
   int32_t capacity;
-  int32_t sealedCapacity = 0;
+  std::optional<int32_t> sealedCapacity;
   std::unique_ptr<ImpExp> engine;
-  std::unique_ptr<ImpExp> sealedEngine;
   {
     wxBusyCursor busy;
     engine = makeEngine(path->str(), "", CarrierFormat::Default);
     capacity = engine->Capacity();
-    // The sealed format holds less; asked only about a message that fits at all.
-    if (MessageFits(message.size(), capacity)) {
-      sealedEngine = makeEngine(path->str(), "", CarrierFormat::Sealed);
-      sealedCapacity = sealedEngine->Capacity();
-    }
+    // The sealed format holds less; asked only about a message that fits at
+    // all. The file has just been read through, so its headers say enough.
+    if (MessageFits(message.size(), capacity)) sealedCapacity = CapacityFromHeaders(path->str(), CarrierFormat::Sealed);
   }
   ShowCapacity(*engine, capacity);
   if (capacity < 0) return std::nullopt;
   if (!MessageFits(message.size(), capacity)) {
-    ShowEngineError(*engine, StatusTooLong, FromLocaleBytes(engine->StatusText(StatusTooLong)).str());
+    ShowEngineError(*engine, StatusTooLong);
     return std::nullopt;
   }
-  // Gone or changed since the first look.
-  if (sealedCapacity == StatusLoadFailed) {
-    ShowEngineError(*sealedEngine, sealedCapacity, FromLocaleBytes(sealedEngine->StatusText(sealedCapacity)).str());
-    return std::nullopt;
+  if (!sealedCapacity) {
+    // Gone or changed since the first look: the engine says why.
+    const std::unique_ptr<ImpExp> sealedEngine = makeEngine(path->str(), "", CarrierFormat::Sealed);
+    sealedCapacity = sealedEngine->Capacity();
+    if (*sealedCapacity == StatusLoadFailed) {
+      ShowEngineError(*sealedEngine, StatusLoadFailed);
+      return std::nullopt;
+    }
   }
-  return SealedRoom{message.size(), sealedCapacity};
+  return SealedRoom{message.size(), *sealedCapacity};
+}
+
+bool Frame::ReadyForCommand() {
+  if (CommandRunning()) return false;
+  if (ImagePath().empty()) {
+    ShowMissingImage();
+    return false;
+  }
+  SetStatusText(wxEmptyString);
+  return true;
+}
+
+std::unique_ptr<EngineCommand> Frame::CommandFor(EngineCommand::Kind kind, const SecretText& password) {
+  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  if (!path) return nullptr;
+  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
+  if (!passwordBytes) return nullptr;
+  auto command = std::make_unique<EngineCommand>();
+  command->kind = kind;
+  command->image = ImagePath();
+  command->path = std::move(*path);
+  command->password = std::move(*passwordBytes);
+  return command;
 }
 
 void Frame::Encrypt() {
-  if (CommandRunning()) return;
   wxWindow* focus = FindFocus();
-  if (ImagePath().empty()) {
-    ShowMissingImage();
-    return;
-  }
-  SetStatusText(wxEmptyString);
+  if (!ReadyForCommand()) return;
   // A cell still being edited is part of the message.
   cellEditor->Finish(true);
   // Everything that can be checked without the password is checked first:
@@ -85,44 +105,23 @@ void Frame::Encrypt() {
   const bool sealed = dialog->IsSealed();
   dialog->Destroy();
 
-  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
-  if (!path) return;
-  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
-  if (!passwordBytes) return;
-
-  auto command = std::make_unique<EngineCommand>();
-  command->kind = EngineCommand::Kind::Hide;
+  std::unique_ptr<EngineCommand> command = CommandFor(EngineCommand::Kind::Hide, password);
+  if (!command) return;
   command->format = sealed ? CarrierFormat::Sealed : CarrierFormat::Default;
-  command->image = ImagePath();
-  command->path = std::move(*path);
-  command->password = std::move(*passwordBytes);
   command->message = std::move(*message);
   StartCommand(std::move(command), HidingStatus(ImagePath(), sealed), focus);
 }
 
 void Frame::Decrypt() {
-  if (CommandRunning()) return;
   wxWindow* focus = FindFocus();
-  if (ImagePath().empty()) {
-    ShowMissingImage();
-    return;
-  }
-  SetStatusText(wxEmptyString);
+  if (!ReadyForCommand()) return;
   const SecretText password(wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this));
   if (password.str().empty()) return;
 
-  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
-  if (!path) return;
-  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
-  if (!passwordBytes) return;
-
+  std::unique_ptr<EngineCommand> command = CommandFor(EngineCommand::Kind::Read, password);
+  if (!command) return;
   // An edit still open would otherwise land in the message read.
   cellEditor->Finish(true);
-  auto command = std::make_unique<EngineCommand>();
-  command->kind = EngineCommand::Kind::Read;
-  command->image = ImagePath();
-  command->path = std::move(*path);
-  command->password = std::move(*passwordBytes);
   StartCommand(std::move(command), ReadingStatus(ImagePath()), focus);
 }
 
@@ -169,7 +168,7 @@ void Frame::CommandFinished() {
 
 bool Frame::ShowHidden(const EngineCommand& command) {
   if (command.code <= 0) {
-    ShowEngineError(*command.engine, command.code, FromLocaleBytes(command.engine->StatusText(command.code)).str());
+    ShowEngineError(*command.engine, command.code);
     return false;
   }
   const bool sealed = command.format == CarrierFormat::Sealed;
@@ -180,7 +179,7 @@ bool Frame::ShowHidden(const EngineCommand& command) {
 bool Frame::ShowRead(const EngineCommand& command) {
   const ImpExp& engine = *command.engine;
   if (command.code <= 0) {
-    ShowEngineError(engine, command.code, FromLocaleBytes(engine.StatusText(command.code)).str());
+    ShowEngineError(engine, command.code);
     return false;
   }
   const SecretText message = FromLocaleBytes(engine.Message());

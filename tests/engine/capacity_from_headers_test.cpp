@@ -1,7 +1,7 @@
 // The capacity known from the headers alone must be what the engine finds by
 // decoding: the command line stops reading a message at it.
 
-#include "engine/capacity_bound.h"
+#include "engine/capacity_from_headers.h"
 
 #include <gtest/gtest.h>
 

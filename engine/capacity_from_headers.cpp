@@ -1,4 +1,4 @@
-#include "engine/capacity_bound.h"
+#include "engine/capacity_from_headers.h"
 
 #include "engine/bmp_layout.h"
 #include "engine/carrier_layout.h"
