@@ -81,12 +81,20 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
   return run;
 }
 
-TEST(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
+// An image and a two-byte message file for one test.
+class CliTerminal : public ::testing::Test {
+ protected:
+  CliTerminal() {
+    testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+    testing::WriteFileBytes(message, {'h', 'i'});
+  }
+
   testing::TempDir dir;
   const std::string image = dir.File("c.png");
-  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
   const std::string message = dir.File("m.txt");
-  testing::WriteFileBytes(message, {'h', 'i'});
+};
+
+TEST_F(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
 
   const TerminalRun hide = RunOnTerminal({"hide", image, "--message-file", message}, "assword: ",
                                          {"typed secret", "typed secret"});
@@ -103,13 +111,8 @@ TEST(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
   EXPECT_EQ(reveal.screen.find("Repeat"), std::string::npos);
 }
 
-TEST(CliTerminal, MismatchedRepetitionIsRefused) {
-  testing::TempDir dir;
-  const std::string image = dir.File("c.png");
-  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+TEST_F(CliTerminal, MismatchedRepetitionIsRefused) {
   const auto before = testing::ReadFileBytes(image);
-  const std::string message = dir.File("m.txt");
-  testing::WriteFileBytes(message, {'h', 'i'});
   const TerminalRun hide =
       RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {"first try", "first trx"});
   EXPECT_EQ(hide.exitCode, 1);
@@ -117,13 +120,8 @@ TEST(CliTerminal, MismatchedRepetitionIsRefused) {
   EXPECT_EQ(testing::ReadFileBytes(image), before);
 }
 
-TEST(CliTerminal, EmptyPasswordIsRefusedForHideWithoutAskingAgain) {
-  testing::TempDir dir;
-  const std::string image = dir.File("c.png");
-  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
+TEST_F(CliTerminal, EmptyPasswordIsRefusedForHideWithoutAskingAgain) {
   const auto before = testing::ReadFileBytes(image);
-  const std::string message = dir.File("m.txt");
-  testing::WriteFileBytes(message, {'h', 'i'});
   const TerminalRun hide = RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {""});
   EXPECT_EQ(hide.exitCode, 1);
   EXPECT_NE(hide.screen.find("an empty password is refused"), std::string::npos) << hide.screen;
@@ -172,12 +170,7 @@ Interrupted InterruptAtPrompt(const std::vector<std::string>& args, const std::s
   return result;
 }
 
-TEST(CliTerminal, InterruptedPromptGivesTheTerminalItsEchoBack) {
-  testing::TempDir dir;
-  const std::string image = dir.File("c.png");
-  testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
-  const std::string message = dir.File("m.txt");
-  testing::WriteFileBytes(message, {'h', 'i'});
+TEST_F(CliTerminal, InterruptedPromptGivesTheTerminalItsEchoBack) {
   const struct {
     const char* how;
     int signal;

@@ -12,6 +12,7 @@
 #include "engine/sealed_layout.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/carrier_kinds.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
@@ -207,12 +208,6 @@ TEST_F(CliTool, VersionIsOneLineOnStandardOutput) {
   EXPECT_EQ(Cli({"capacity", image_, "--version"}).exitCode, 1);
 }
 
-// Samples of an image file as the engine loads them.
-std::vector<uint8_t> Samples(const std::string& path) {
-  CarrierImage image;
-  if (!image.Load(path)) return {};
-  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
-}
 
 TEST_F(CliTool, HideWithoutSealedWritesTheDefaultFormatUnchanged) {
   // The engine's default format is pinned in its own tests; the tool must
@@ -221,7 +216,7 @@ TEST_F(CliTool, HideWithoutSealedWritesTheDefaultFormatUnchanged) {
   testing::WriteFileBytes(copy, ReadFileBytes(image_));
   ASSERT_EQ(Cli({"hide", image_}, "same words", {"LUMENKEEP_PASSWORD=pw"}).exitCode, 0);
   ASSERT_EQ(CreateEngine(copy, "pw")->Embed("same words"), StatusOk);
-  EXPECT_EQ(Samples(image_), Samples(copy));
+  EXPECT_EQ(testing::LoadSamples(image_), testing::LoadSamples(copy));
 }
 
 TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
@@ -230,7 +225,7 @@ TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
   const CommandResult hide = Cli({"hide", image_, "--sealed", "--password-file", passwordFile_}, message);
   ASSERT_EQ(hide.exitCode, 0) << hide.err;
   EXPECT_TRUE(hide.out.empty());
-  auto samples = Samples(image_);
+  auto samples = testing::LoadSamples(image_);
   ASSERT_GE(samples.size(), 16u);
   const SampleView view(samples.data(), samples.size());
   EXPECT_FALSE(view.ReadHiddenByte(0) == 0xDE && view.ReadHiddenByte(1) == 0xAD)

@@ -76,23 +76,31 @@ void AddChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
   PutBe32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
-// A well-formed PNG (correct CRCs) whose header claims `width` x `height`
-// but whose pixel data is a few hundred bytes of compressed zeros.
-std::vector<uint8_t> LyingPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
+// A well-formed PNG (correct CRCs) whose header says `width` x `height` and
+// whose pixel data inflates to `zeroBytes` zeros, compressed as far as
+// deflate goes. A palette image gets a two-colour palette.
+std::vector<uint8_t> PngOfZeros(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                                std::size_t zeroBytes) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
   PutBe32(ihdr, width);
   PutBe32(ihdr, height);
   ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
   AddChunk(png, "IHDR", ihdr);
-  std::vector<uint8_t> zeros(100000, 0);
-  uLongf packedSize = compressBound(zeros.size());
+  if (colourType == 3) AddChunk(png, "PLTE", {0, 0, 0, 255, 255, 255});
+  const std::vector<uint8_t> zeros(zeroBytes, 0);
+  uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
   std::vector<uint8_t> packed(packedSize);
-  compress(packed.data(), &packedSize, zeros.data(), zeros.size());
+  compress2(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()), 9);
   packed.resize(packedSize);
   AddChunk(png, "IDAT", packed);
   AddChunk(png, "IEND", {});
   return png;
+}
+
+// A PNG that claims far more pixels than its few hundred bytes of data hold.
+std::vector<uint8_t> LyingPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
+  return PngOfZeros(width, height, depth, colourType, 100000);
 }
 
 std::vector<uint8_t> LyingBmp(int32_t width, int32_t height, uint16_t bits) {
@@ -169,25 +177,11 @@ TEST(Allocation, HidingAllocatesTheSamplesOnceReadingOnlyTheStreamAndTheCapacity
   EXPECT_EQ(largestRequest.load(), 8 * (6 + PaddedPlaintextSize(message.size()))) << "the stream's samples";
 }
 
-// A PNG of `width` x `height` pixels, all zero, compressed as far as deflate
-// goes: a few dozen kilobytes that honestly hold a huge picture.
+// A PNG of `width` x `height` pixels, all zero: a few dozen kilobytes that
+// honestly hold a huge picture.
 std::vector<uint8_t> ZeroPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  PutBe32(ihdr, width);
-  PutBe32(ihdr, height);
-  ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
-  AddChunk(png, "IHDR", ihdr);
-  if (colourType == 3) AddChunk(png, "PLTE", {0, 0, 0, 255, 255, 255});
   const std::size_t rowBytes = 1 + (std::size_t{width} * depth + 7) / 8;
-  std::vector<uint8_t> zeros(rowBytes * height, 0);
-  uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
-  std::vector<uint8_t> packed(packedSize);
-  compress2(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()), 9);
-  packed.resize(packedSize);
-  AddChunk(png, "IDAT", packed);
-  AddChunk(png, "IEND", {});
-  return png;
+  return PngOfZeros(width, height, depth, colourType, rowBytes * height);
 }
 
 TEST(Allocation, TheCapacityOfASmallFileHoldingAHugePictureCostsLittleMemory) {

@@ -10,11 +10,14 @@
 #include "engine/carrier_image.h"
 #include "engine/carrier_layout.h"
 #include "engine/impexp.h"
+#include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {
 namespace {
 
+using testing::CarrierKind;
+using testing::LoadSamples;
 using testing::PhotoLike;
 using testing::PngKind;
 using testing::ReadFileBytes;
@@ -22,44 +25,6 @@ using testing::TempDir;
 
 constexpr int kWidth = 24;
 constexpr int kHeight = 20;
-
-struct CarrierKind {
-  const char* name;
-  const char* fileName;
-  int channelsAfterLoading;
-  ImageFormat format;
-  std::function<void(const std::string&)> make;
-};
-
-std::vector<CarrierKind> CarrierKinds() {
-  auto png = [](PngKind kind, int depth) {
-    return [kind, depth](const std::string& p) { testing::WritePng(p, kWidth, kHeight, kind, depth, PhotoLike()); };
-  };
-  auto bmp = [](int bits) {
-    return [bits](const std::string& p) { testing::WriteBmp(p, kWidth, kHeight, bits, PhotoLike()); };
-  };
-  return {
-      {"RgbPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 8)},
-      {"GreyPng", "c.png", 1, ImageFormat::Png, png(PngKind::Grey, 8)},
-      {"GreyAlphaPng", "c.png", 2, ImageFormat::Png, png(PngKind::GreyAlpha, 8)},
-      {"RgbaPng", "c.png", 4, ImageFormat::Png, png(PngKind::Rgba, 8)},
-      {"Rgb16BitPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 16)},
-      {"PalettePng", "c.png", 3, ImageFormat::Png, png(PngKind::Palette, 8)},
-      {"Bmp24", "c.bmp", 3, ImageFormat::Bmp, bmp(24)},
-      {"Bmp32", "c.bmp", 3, ImageFormat::Bmp, bmp(32)},
-      {"PaletteBmp", "c.bmp", 3, ImageFormat::Bmp,
-       [](const std::string& p) { testing::WritePaletteBmp(p, kWidth, kHeight, PhotoLike()); }},
-  };
-}
-
-// Samples of an image file as the engine sees them.
-std::vector<uint8_t> LoadSamples(const std::string& path, int* channels = nullptr, ImageFormat* format = nullptr) {
-  CarrierImage image;
-  if (!image.Load(path)) return {};
-  if (channels) *channels = image.Channels();
-  if (format) *format = image.Format();
-  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
-}
 
 std::string MessageOfLength(std::size_t n) {
   std::string m;
@@ -123,7 +88,7 @@ TEST_P(EveryCarrierKind, ChangesOnlyBit0OfTheStreamSamplesAndKeepsTheFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, EveryCarrierKind, ::testing::ValuesIn(CarrierKinds()),
+INSTANTIATE_TEST_SUITE_P(Carriers, EveryCarrierKind, ::testing::ValuesIn(testing::CarrierKinds(kWidth, kHeight, 1)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------------------------

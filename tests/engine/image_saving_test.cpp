@@ -212,6 +212,14 @@ TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
   EXPECT_EQ(reader->Message(), "kept");
 }
 
+PngRecipe GreyRecipe(int bitDepth, std::vector<testing::PngChunkRecipe> chunks) {
+  PngRecipe recipe;
+  recipe.colourType = 0;
+  recipe.bitDepth = bitDepth;
+  recipe.chunks = std::move(chunks);
+  return recipe;
+}
+
 TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
   TempDir dir;
   const struct {
@@ -238,34 +246,16 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
        {0, 21, 0, 252, 0, 9}},
       // Grey at 2 bits becomes 8: the background value widens like the pixels.
       {"grey2",
-       [] {
-         PngRecipe s;
-         s.colourType = 0;
-         s.bitDepth = 2;
-         s.chunks = {{"sBIT", {2}, ChunkPlace::BeforePalette}, {"bKGD", {0, 2}, ChunkPlace::BeforeImage}};
-         return s;
-       }(),
+       GreyRecipe(2, {{"sBIT", {2}, ChunkPlace::BeforePalette}, {"bKGD", {0, 2}, ChunkPlace::BeforeImage}}),
        {"IHDR", "bKGD", "IDAT", "IEND"},
        {0, 170}},
       // 16 significant bits of 16 stay true; 12 of 16 no longer are.
       {"grey16-all-bits",
-       [] {
-         PngRecipe s;
-         s.colourType = 0;
-         s.bitDepth = 16;
-         s.chunks = {{"sBIT", {16}, ChunkPlace::BeforePalette}};
-         return s;
-       }(),
+       GreyRecipe(16, {{"sBIT", {16}, ChunkPlace::BeforePalette}}),
        {"IHDR", "sBIT", "IDAT", "IEND"},
        {}},
       {"grey16-twelve-bits",
-       [] {
-         PngRecipe s;
-         s.colourType = 0;
-         s.bitDepth = 16;
-         s.chunks = {{"sBIT", {12}, ChunkPlace::BeforePalette}};
-         return s;
-       }(),
+       GreyRecipe(16, {{"sBIT", {12}, ChunkPlace::BeforePalette}}),
        {"IHDR", "IDAT", "IEND"},
        {}},
   };

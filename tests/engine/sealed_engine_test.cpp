@@ -13,11 +13,13 @@
 #include "engine/carrier_layout.h"
 #include "engine/file_replace.h"
 #include "engine/magic.h"
+#include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {
 namespace {
 
+using testing::LoadSamples;
 using testing::PhotoLike;
 using testing::PngKind;
 using testing::ReadFileBytes;
@@ -35,13 +37,6 @@ Magic Reader(const std::string& path, const std::string& password, const SealedS
   return Magic(path, password, CarrierFormat::Default, settings);
 }
 
-std::vector<uint8_t> LoadSamples(const std::string& path, ImageFormat* format = nullptr) {
-  CarrierImage image;
-  if (!image.Load(path)) return {};
-  if (format) *format = image.Format();
-  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
-}
-
 // Rewrites the image with `change` applied to its samples, as an editor would.
 void EditSamples(const std::string& path, const std::function<void(uint8_t*, uint64_t)>& change) {
   CarrierImage image;
@@ -56,36 +51,10 @@ std::string Text(std::size_t n) {
   return m;
 }
 
-struct Kind {
-  const char* name;
-  const char* file;
-  ImageFormat format;
-  std::function<void(const std::string&)> make;
-};
-
-std::vector<Kind> Kinds() {
-  auto png = [](PngKind kind, int depth) {
-    return [kind, depth](const std::string& p) { testing::WritePng(p, 64, 48, kind, depth, PhotoLike(3)); };
-  };
-  auto bmp = [](int bits) { return [bits](const std::string& p) { testing::WriteBmp(p, 64, 48, bits, PhotoLike(3)); }; };
-  return {
-      {"RgbPng", "c.png", ImageFormat::Png, png(PngKind::Rgb, 8)},
-      {"GreyPng", "c.png", ImageFormat::Png, png(PngKind::Grey, 8)},
-      {"GreyAlphaPng", "c.png", ImageFormat::Png, png(PngKind::GreyAlpha, 8)},
-      {"RgbaPng", "c.png", ImageFormat::Png, png(PngKind::Rgba, 8)},
-      {"Rgb16BitPng", "c.png", ImageFormat::Png, png(PngKind::Rgb, 16)},
-      {"PalettePng", "c.png", ImageFormat::Png, png(PngKind::Palette, 8)},
-      {"Bmp24", "c.bmp", ImageFormat::Bmp, bmp(24)},
-      {"Bmp32", "c.bmp", ImageFormat::Bmp, bmp(32)},
-      {"PaletteBmp", "c.bmp", ImageFormat::Bmp,
-       [](const std::string& p) { testing::WritePaletteBmp(p, 64, 48, PhotoLike(3)); }},
-  };
-}
-
-class SealedEveryKind : public ::testing::TestWithParam<Kind> {
+class SealedEveryKind : public ::testing::TestWithParam<testing::CarrierKind> {
  protected:
   void SetUp() override {
-    path_ = dir_.File(GetParam().file);
+    path_ = dir_.File(GetParam().fileName);
     GetParam().make(path_);
   }
   TempDir dir_;
@@ -96,7 +65,7 @@ TEST_P(SealedEveryKind, ChangesSamplesByOneStepAtMostAndKeepsTheFormat) {
   const auto cover = LoadSamples(path_);
   ASSERT_EQ(Sealed(path_, "pw").Embed(Text(200)), StatusOk);
   ImageFormat format;
-  const auto after = LoadSamples(path_, &format);
+  const auto after = LoadSamples(path_, nullptr, &format);
   EXPECT_EQ(format, GetParam().format);
   ASSERT_EQ(after.size(), cover.size());
   int changed = 0;
@@ -129,7 +98,7 @@ TEST_P(SealedEveryKind, RoundTripsEveryEdgeLengthAndRefusesOneMore) {
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, SealedEveryKind, ::testing::ValuesIn(Kinds()),
+INSTANTIATE_TEST_SUITE_P(Carriers, SealedEveryKind, ::testing::ValuesIn(testing::CarrierKinds(64, 48, 3)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------------------------

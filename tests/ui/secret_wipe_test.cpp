@@ -152,6 +152,35 @@ class SecretWipeTest : public FrameTest {
   }
   static Pattern Bytes(const char* text) { return {text, kPrefix}; }
   static Pattern WideChars(const std::wstring& text) { return {text.data(), text.size() * sizeof(wchar_t)}; }
+
+  // Hides the message and reads it back through the window in the format
+  // the dialog's answer chooses (the sealed one sends the secrets to the
+  // worker thread and back, and through the sealed reader and writer), then
+  // closes the window: no copy of the password or the message may be left in
+  // freed memory. `hiddenStatus`, when given, is the status line hiding shows.
+  void EncryptDecryptAndClose(PasswordAnswer answer, const char* hiddenStatus) {
+    const std::string path = MakeImage();
+    Open(path);
+    const wxString password(kPassword);
+    const wxString message(kMessage);
+    const auto hide = ExpectPasswordDialog(password, answer);
+    const auto read = ExpectDecryptPassword(password);
+
+    Watch({Bytes(kPassword), WideChars(kWidePassword), Bytes(kMessage), WideChars(kWideMessage)});
+    parts_->message->SetValue(message);
+    wxTEST_DIALOG(Press(ui::ID_ENCRYPT), hide);
+    if (hiddenStatus != nullptr) {
+      ASSERT_EQ(Status(), hiddenStatus);
+    }
+    parts_->message->SetValue(wxString());
+    wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
+    ASSERT_TRUE(ui::SecretText(parts_->message->GetValue()).str() == message);
+    parts_->message->SetValue(wxString());
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(10);
+    EXPECT_EQ(StopWatching(), std::vector<std::string>{});
+  }
 };
 
 // The watch itself: a copy freed by this program is found, one freed after
@@ -195,48 +224,11 @@ TEST_F(SecretWipeTest, TypingInThePasswordDialogLeavesNoCopy) {
 }
 
 TEST_F(SecretWipeTest, EncryptAndDecryptLeaveNoCopyOfPasswordOrMessage) {
-  const std::string path = MakeImage();
-  Open(path);
-  const wxString password(kPassword);
-  const wxString message(kMessage);
-  const auto hide = ExpectPasswordDialog(password);
-  const auto read = ExpectDecryptPassword(password);
-
-  Watch({Bytes(kPassword), WideChars(kWidePassword), Bytes(kMessage), WideChars(kWideMessage)});
-  parts_->message->SetValue(message);
-  wxTEST_DIALOG(Press(ui::ID_ENCRYPT), hide);
-  parts_->message->SetValue(wxString());
-  wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
-  ASSERT_TRUE(ui::SecretText(parts_->message->GetValue()).str() == message);
-  parts_->message->SetValue(wxString());
-  frame_->Destroy();
-  frame_ = nullptr;
-  ProcessPendingEvents(10);
-  EXPECT_EQ(StopWatching(), std::vector<std::string>{});
+  EncryptDecryptAndClose(PasswordAnswer::Ok, nullptr);
 }
 
-// The same through the sealed format: the secrets travel to the worker
-// thread and back, and through the sealed reader and writer.
 TEST_F(SecretWipeTest, SealedEncryptAndDecryptLeaveNoCopyOfPasswordOrMessage) {
-  const std::string path = MakeImage();
-  Open(path);
-  const wxString password(kPassword);
-  const wxString message(kMessage);
-  const auto hide = ExpectPasswordDialog(password, PasswordAnswer::OkSealed);
-  const auto read = ExpectDecryptPassword(password);
-
-  Watch({Bytes(kPassword), WideChars(kWidePassword), Bytes(kMessage), WideChars(kWideMessage)});
-  parts_->message->SetValue(message);
-  wxTEST_DIALOG(Press(ui::ID_ENCRYPT), hide);
-  ASSERT_EQ(Status(), "Message sealed in carrier.png");
-  parts_->message->SetValue(wxString());
-  wxTEST_DIALOG(Press(ui::ID_DECRYPT), read);
-  ASSERT_TRUE(ui::SecretText(parts_->message->GetValue()).str() == message);
-  parts_->message->SetValue(wxString());
-  frame_->Destroy();
-  frame_ = nullptr;
-  ProcessPendingEvents(10);
-  EXPECT_EQ(StopWatching(), std::vector<std::string>{});
+  EncryptDecryptAndClose(PasswordAnswer::OkSealed, "Message sealed in carrier.png");
 }
 
 TEST_F(SecretWipeTest, KeyViewLeavesNoCopyOfAValue) {

@@ -1,0 +1,61 @@
+// Every kind of carrier file the tests hide messages in, made by the tests'
+// own writers, and the samples the engine loads from a file. For test
+// programs that link the engine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/carrier_image.h"
+#include "engine/image_format.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep::testing {
+
+struct CarrierKind {
+  const char* name;
+  const char* fileName;
+  int channelsAfterLoading;
+  ImageFormat format;
+  std::function<void(const std::string&)> make;
+};
+
+// How test runners name a kind (instead of dumping its bytes).
+inline void PrintTo(const CarrierKind& kind, std::ostream* out) { *out << kind.name; }
+
+// PNG of every colour type (and 16 bits), BMP of 24 and 32 bits and with a
+// palette; `width` x `height` photo-like pictures from `seed`.
+inline std::vector<CarrierKind> CarrierKinds(int width, int height, uint32_t seed) {
+  auto png = [=](PngKind kind, int depth) {
+    return [=](const std::string& p) { WritePng(p, width, height, kind, depth, PhotoLike(seed)); };
+  };
+  auto bmp = [=](int bits) { return [=](const std::string& p) { WriteBmp(p, width, height, bits, PhotoLike(seed)); }; };
+  return {
+      {"RgbPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 8)},
+      {"GreyPng", "c.png", 1, ImageFormat::Png, png(PngKind::Grey, 8)},
+      {"GreyAlphaPng", "c.png", 2, ImageFormat::Png, png(PngKind::GreyAlpha, 8)},
+      {"RgbaPng", "c.png", 4, ImageFormat::Png, png(PngKind::Rgba, 8)},
+      {"Rgb16BitPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 16)},
+      {"PalettePng", "c.png", 3, ImageFormat::Png, png(PngKind::Palette, 8)},
+      {"Bmp24", "c.bmp", 3, ImageFormat::Bmp, bmp(24)},
+      {"Bmp32", "c.bmp", 3, ImageFormat::Bmp, bmp(32)},
+      {"PaletteBmp", "c.bmp", 3, ImageFormat::Bmp,
+       [=](const std::string& p) { WritePaletteBmp(p, width, height, PhotoLike(seed)); }},
+  };
+}
+
+// Samples of an image file as the engine sees them; empty when it does not
+// load.
+inline std::vector<uint8_t> LoadSamples(const std::string& path, int* channels = nullptr,
+                                        ImageFormat* format = nullptr) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  if (channels) *channels = image.Channels();
+  if (format) *format = image.Format();
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+}  // namespace lumenkeep::testing
