@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
+#include "engine/image/carrier_image.h"
 
 namespace {
 

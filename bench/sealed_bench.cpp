@@ -20,9 +20,9 @@
 
 #include "crypto/sha256.h"
 #include "crypto/twofish.h"
-#include "engine/carrier_layout.h"
-#include "engine/keyed_permutation.h"
-#include "engine/sealed_layout.h"
+#include "engine/formats/carrier_layout.h"
+#include "crypto/keyed_permutation.h"
+#include "engine/formats/sealed_layout.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/magic.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/magic.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {

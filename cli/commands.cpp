@@ -10,10 +10,10 @@
 #include "cli/options.h"
 #include "cli/password_source.h"
 #include "crypto/secure_wipe.h"
-#include "engine/capacity_from_headers.h"
-#include "engine/file_replace.h"
-#include "engine/image_format.h"
-#include "engine/magic.h"
+#include "engine/formats/capacity_from_headers.h"
+#include "engine/files/file_replace.h"
+#include "engine/image/image_format.h"
+#include "engine/formats/magic.h"
 #include "lumenkeep/version.h"
 
 namespace lumenkeep::cli {

@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/password_source.h"
-#include "engine/interruption.h"
+#include "engine/files/interruption.h"
 
 int main(int argc, char** argv) {
   // A file size limit must show up as a failed save, not kill the tool mid-write.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/magic.h"
+#include "engine/formats/magic.h"
 #include "fuzz/fuzz_input.h"
 
 #ifndef FUZZ_EXTENSION

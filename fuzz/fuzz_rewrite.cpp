@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/file_replace.h"
+#include "engine/image/carrier_image.h"
+#include "engine/files/file_replace.h"
 #include "fuzz/fuzz_input.h"
 
 #ifndef FUZZ_EXTENSION

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/image_fixtures.h"
 

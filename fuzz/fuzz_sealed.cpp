@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sealed_layout.h"
+#include "engine/formats/sealed_layout.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

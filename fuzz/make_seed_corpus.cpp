@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/impexp.h"
-#include "engine/magic.h"
-#include "engine/sealed_layout.h"
+#include "engine/formats/impexp.h"
+#include "engine/formats/magic.h"
+#include "engine/formats/sealed_layout.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"

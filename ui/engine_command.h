@@ -12,7 +12,7 @@
 
 #include <wx/string.h>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "ui/text_conversion.h"
 
 namespace lumenkeep::ui {

@@ -19,7 +19,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "ui/app_icon.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"

@@ -13,8 +13,8 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "engine/capacity_from_headers.h"
-#include "engine/carrier_layout.h"
+#include "engine/formats/capacity_from_headers.h"
+#include "engine/formats/carrier_layout.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
 #include "ui/command_worker.h"

@@ -7,7 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "engine/interruption.h"
+#include "engine/files/interruption.h"
 #include "lumenkeep/version.h"
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"

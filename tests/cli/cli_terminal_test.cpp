@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {

@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "engine/carrier_image.h"
-#include "engine/carrier_layout.h"
-#include "engine/impexp.h"
-#include "engine/sealed_layout.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/formats/impexp.h"
+#include "engine/formats/sealed_layout.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/carrier_kinds.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_layout.h"
-#include "engine/impexp.h"
-#include "engine/magic.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/formats/impexp.h"
+#include "engine/formats/magic.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 

@@ -1,13 +1,13 @@
 // The capacity known from the headers alone must be what the engine finds by
 // decoding: the command line stops reading a message at it.
 
-#include "engine/capacity_from_headers.h"
+#include "engine/formats/capacity_from_headers.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
 

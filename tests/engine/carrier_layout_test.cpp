@@ -1,10 +1,10 @@
-#include "engine/carrier_layout.h"
+#include "engine/formats/carrier_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/status.h"
+#include "engine/formats/status.h"
 
 namespace lumenkeep {
 namespace {

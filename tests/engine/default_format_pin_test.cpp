@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "crypto/sha256.h"
-#include "engine/carrier_image.h"
-#include "engine/impexp.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {

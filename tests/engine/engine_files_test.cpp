@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/file_replace.h"
-#include "engine/impexp.h"
+#include "engine/files/file_replace.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/carrier_image.h"
-#include "engine/carrier_layout.h"
-#include "engine/impexp.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_replace.h"
-#include "engine/impexp.h"
-#include "engine/temporary_file.h"
+#include "engine/files/file_replace.h"
+#include "engine/formats/impexp.h"
+#include "engine/files/temporary_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 

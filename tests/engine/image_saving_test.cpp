@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/file_replace.h"
-#include "engine/impexp.h"
+#include "engine/image/carrier_image.h"
+#include "engine/files/file_replace.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/reference_decoders.h"

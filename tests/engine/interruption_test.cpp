@@ -2,7 +2,7 @@
 // files go, held stretches finish first, and the program still ends by the
 // signal. Each case runs in a child process that really receives the signal.
 
-#include "engine/interruption.h"
+#include "engine/files/interruption.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/file_replace.h"
-#include "engine/temporary_file.h"
+#include "engine/files/file_replace.h"
+#include "engine/files/temporary_file.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {

@@ -1,4 +1,4 @@
-#include "engine/keyed_permutation.h"
+#include "crypto/keyed_permutation.h"
 
 #include <gtest/gtest.h>
 

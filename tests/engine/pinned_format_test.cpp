@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/carrier_layout.h"
-#include "engine/impexp.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/pinned_carriers.h"
 #include "tests/support/png_builder.h"

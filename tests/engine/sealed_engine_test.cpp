@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/carrier_layout.h"
-#include "engine/file_replace.h"
-#include "engine/magic.h"
+#include "engine/image/carrier_image.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/files/file_replace.h"
+#include "engine/formats/magic.h"
 #include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 

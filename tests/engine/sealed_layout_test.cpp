@@ -1,6 +1,6 @@
 // The sealed format on plain sample arrays, with a cheap key derivation.
 
-#include "engine/sealed_layout.h"
+#include "engine/formats/sealed_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "crypto/sha256.h"
-#include "engine/carrier_layout.h"
-#include "engine/keyed_permutation.h"
+#include "engine/formats/carrier_layout.h"
+#include "crypto/keyed_permutation.h"
 
 namespace lumenkeep {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_replace.h"
-#include "engine/impexp.h"
+#include "engine/files/file_replace.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/carrier_image.h"
-#include "engine/image_format.h"
+#include "engine/image/carrier_image.h"
+#include "engine/image/image_format.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep::testing {

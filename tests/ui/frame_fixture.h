@@ -9,7 +9,7 @@
 
 #include <wx/config.h>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/ui/gui_testing.h"
 #include "tests/ui/test_engines.h"

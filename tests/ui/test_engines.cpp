@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/magic.h"
+#include "engine/formats/magic.h"
 
 namespace lumenkeep::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/impexp.h"
+#include "engine/formats/impexp.h"
 #include "ui/engine_command.h"
 
 namespace lumenkeep::testing {

@@ -1,0 +1,201 @@
+#include "engine/files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace lumenkeep {
+namespace {
+
+// Large enough that a photo is read or written in a few dozen system calls,
+// small beside the picture itself.
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+// Why a file could not be opened, in the user's words.
+std::string OpenProblem(int error) {
+  switch (error) {
+    case ENOENT: return "no such file";
+    case ENOTDIR: return "no such file";
+    case EACCES: case EPERM: return "permission denied";
+    case ENAMETOOLONG: return "file name is too long";
+    case ELOOP: return "too many symbolic links";
+    default: return "cannot open file";
+  }
+}
+
+}  // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+InputFile::InputFile() = default;
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::Open(const std::string& path, std::string* problem) {
+  if (path.empty()) {
+    *problem = "no file name given";
+    return false;
+  }
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0) {
+    *problem = OpenProblem(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *problem = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  identity_.device = st.st_dev;
+  identity_.inode = st.st_ino;
+  identity_.size = static_cast<uint64_t>(st.st_size);
+  identity_.modifiedSeconds = st.st_mtim.tv_sec;
+  identity_.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool InputFile::ReadAt(uint64_t offset, void* out, std::size_t n) {
+  if (offset > identity_.size || n > identity_.size - offset) return false;
+  auto* bytes = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd_, bytes, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool InputFile::Seek(uint64_t offset) {
+  if (offset > identity_.size) return false;
+  // A seek inside what is buffered keeps the buffer.
+  const uint64_t bufferStart = position_ - consumed_;
+  if (offset >= bufferStart && offset <= bufferStart + buffered_) {
+    consumed_ = static_cast<std::size_t>(offset - bufferStart);
+  } else {
+    buffered_ = consumed_ = 0;
+  }
+  position_ = offset;
+  return true;
+}
+
+bool InputFile::Fill() {
+  // A small file gets a buffer of its own size.
+  if (!buffer_) {
+    bufferSize_ = static_cast<std::size_t>(std::min<uint64_t>(kBufferSize, std::max<uint64_t>(identity_.size, 1)));
+    // Never throws: this runs inside libpng's callbacks.
+    buffer_.reset(new (std::nothrow) uint8_t[bufferSize_]);
+    if (!buffer_) return false;
+  }
+  buffered_ = consumed_ = 0;
+  while (true) {
+    const ssize_t got = ::pread(fd_, buffer_.get(), bufferSize_, static_cast<off_t>(position_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffered_ = static_cast<std::size_t>(got);
+    return true;
+  }
+}
+
+std::size_t InputFile::ReadSome(void* out, std::size_t n) {
+  auto* bytes = static_cast<uint8_t*>(out);
+  std::size_t done = 0;
+  while (done < n) {
+    if (consumed_ == buffered_) {
+      // Large reads go straight to the caller's memory.
+      if (n - done >= kBufferSize) {
+        const ssize_t got = ::pread(fd_, bytes + done, n - done, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+        position_ += static_cast<uint64_t>(got);
+        buffered_ = consumed_ = 0;
+        continue;
+      }
+      if (!Fill()) break;
+    }
+    const std::size_t take = std::min(n - done, buffered_ - consumed_);
+    std::memcpy(bytes + done, buffer_.get() + consumed_, take);
+    consumed_ += take;
+    done += take;
+    position_ += take;
+  }
+  return done;
+}
+
+bool InputFile::Read(void* out, std::size_t n) { return ReadSome(out, n) == n; }
+
+OutputBuffer::OutputBuffer(std::FILE* file) : file_(file) {}
+
+void OutputBuffer::Flush() {
+  if (used_ > 0 && !failed_ && std::fwrite(buffer_.get(), 1, used_, file_) != used_) failed_ = true;
+  used_ = 0;
+}
+
+void OutputBuffer::MakeRoom() {
+  // Grows from small to the full size, so that a small file costs little.
+  if (capacity_ < kBufferSize) {
+    const std::size_t larger = capacity_ == 0 ? kBufferSize / 16 : 2 * capacity_;
+    // Never throws: this runs inside libpng's callbacks.
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[larger]);
+    if (!grown) {
+      failed_ = true;
+      return;
+    }
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = larger;
+  } else {
+    Flush();
+  }
+}
+
+void OutputBuffer::Write(const void* data, std::size_t n) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (n > 0 && !failed_) {
+    if (used_ == capacity_) MakeRoom();
+    if (failed_) return;
+    const std::size_t take = std::min(n, capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, bytes, take);
+    used_ += take;
+    bytes += take;
+    n -= take;
+  }
+}
+
+void OutputBuffer::CopyFrom(InputFile& source, uint64_t n) {
+  while (n > 0 && !failed_) {
+    if (used_ == capacity_) MakeRoom();
+    if (failed_) return;
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(n, capacity_ - used_));
+    if (!source.Read(buffer_.get() + used_, want)) {
+      failed_ = true;
+      return;
+    }
+    used_ += want;
+    n -= want;
+  }
+}
+
+bool OutputBuffer::Finish() {
+  Flush();
+  if (!failed_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_ && !std::ferror(file_);
+}
+
+}  // namespace lumenkeep

@@ -1,0 +1,225 @@
+#include "engine/files/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/files/file_identity.h"
+#include "engine/files/interruption.h"
+#include "engine/files/temporary_file.h"
+#include "engine/files/user_cache_folder.h"
+
+namespace lumenkeep {
+namespace {
+
+// Temporary files are private until they take the target's place.
+constexpr mode_t kPrivate = 0600;
+// Block size of the in-place copy.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file the caller means: symbolic links resolved, so that the link itself
+// survives the rename. A target that does not exist yet is resolved through
+// its folder.
+bool ResolveTarget(const std::string& path, std::string* resolved) {
+  if (path.empty()) return false;
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) != nullptr) {
+    *resolved = buffer;
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return false;  // a dangling link: refuse
+  if (::realpath(DirectoryOf(path).c_str(), buffer) == nullptr) return false;
+  const std::string folder = buffer;
+  *resolved = (folder == "/" ? "" : folder) + "/" + BaseNameOf(path);
+  return true;
+}
+
+// A folder entry is only safe once its folder is synced. File systems that
+// cannot sync a folder at all say EINVAL; every other error fails the save.
+bool SyncFolder(int folder) { return ::fsync(folder) == 0 || errno == EINVAL; }
+
+bool WriteContents(int fd, const std::function<bool(std::FILE*)>& write) {
+  const int streamFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (streamFd < 0) return false;
+  // No buffer of our own: the writers hand over large blocks, which the
+  // stream passes straight to the file.
+  const auto close = [](std::FILE* f) { std::fclose(f); };
+  std::unique_ptr<std::FILE, decltype(close)> stream(::fdopen(streamFd, "wb"), close);
+  if (!stream) {
+    ::close(streamFd);
+    return false;
+  }
+  bool ok = write(stream.get());
+  ok = ok && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
+  ok = (std::fclose(stream.release()) == 0) && ok;
+  return ok;
+}
+
+bool CopyBytes(int from, int to, off_t size) {
+  std::vector<char> buffer(kCopyBlock);
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// The usual case: the complete temporary file takes the target's place in one
+// step; any reader sees either the old file or the new one.
+bool MoveIntoPlace(int folder, const std::string& name, bool exists, TemporaryFile& temporary) {
+  if (!exists && !temporary.named()) {
+    // A new file appears complete, under its own name, with nothing to clean up.
+    if (temporary.LinkAs(name)) return SyncFolder(folder);
+    if (errno != EEXIST) return false;
+  }
+  if (!temporary.named() && !temporary.Name(TemporaryKind::Partial, /*removeOnInterruption=*/true)) return false;
+  if (!temporary.RenameOver(name)) return false;
+  return SyncFolder(folder);
+}
+
+// The file keeps its inode, and with it its links, owner and attributes: the
+// complete new contents, already safe in `copy`, are written over it.
+bool OverwriteInPlace(const std::string& target, const struct stat& original, TemporaryFile& copy) {
+  // Cutting this short could leave a half-written picture and its copy
+  // removed; an interruption waits until the copy has done its job.
+  HoldInterruptions hold;
+  if (!copy.Name(TemporaryKind::CompleteCopy, /*removeOnInterruption=*/false)) return false;
+  struct stat contents;
+  if (!SyncFolder(copy.folder()) || ::fstat(copy.fd(), &contents) != 0) {
+    copy.Remove();
+    return false;
+  }
+  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  struct stat now;
+  if (out.get() < 0 || ::fstat(out.get(), &now) != 0 || now.st_dev != original.st_dev ||
+      now.st_ino != original.st_ino) {
+    copy.Remove();  // the file is untouched: nothing to recover
+    return false;
+  }
+  // Claim the room first: running out of it half-way is the failure that
+  // would leave a damaged picture.
+  if (contents.st_size > now.st_size &&
+      ::fallocate(out.get(), FALLOC_FL_KEEP_SIZE, 0, contents.st_size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    copy.Remove();
+    return false;
+  }
+  copy.Keep();
+  if (!CopyBytes(copy.fd(), out.get(), contents.st_size) || ::ftruncate(out.get(), contents.st_size) != 0 ||
+      ::fsync(out.get()) != 0 || !out.Close()) {
+    return false;  // the kept copy holds the whole new file
+  }
+  copy.Remove();
+  // Not synced, a removed copy may come back after a crash; it then equals
+  // the file, and the next save removes it.
+  ::fsync(copy.folder());
+  return true;
+}
+
+}  // namespace
+
+bool IsReplaceTemporaryName(const std::string& name) { return IsSaveTemporaryName(name); }
+
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode) {
+  std::string target;
+  if (!ResolveTarget(path, &target)) return false;
+
+  struct stat original;
+  const bool exists = ::stat(target.c_str(), &original) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    if (!S_ISREG(original.st_mode)) return false;
+    // Refuse before writing anything: the user may not change this file.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  }
+
+  const std::string folderPath = DirectoryOf(target);
+  const std::string name = BaseNameOf(target);
+  Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return false;
+  const TemporaryNames beside = TemporaryNames::Beside(name, NameMaxOf(folder.get()));
+  RemoveStaleTemporaries(folder.get(), beside, target);
+
+  // An existing file's temporary stays private until it has the file's identity.
+  const mode_t temporaryMode = exists ? kPrivate : newFileMode;
+  Descriptor cache;
+  TemporaryFile temporary;
+  const bool inFolder = temporary.Create(folder.get(), folderPath, beside, temporaryMode);
+  if (!inFolder) {
+    // A folder the user may not add to, holding a file the user may write:
+    // the file is changed in place, from a copy in the user's cache folder.
+    if (!exists || (errno != EACCES && errno != EPERM)) return false;
+    std::string cachePath;
+    cache.Reset(OpenUserCacheFolder(&cachePath));
+    if (cache.get() < 0) return false;
+    const TemporaryNames elsewhere = TemporaryNames::Elsewhere(target, NameMaxOf(cache.get()));
+    RemoveStaleTemporaries(cache.get(), elsewhere, target);
+    if (!temporary.Create(cache.get(), cachePath, elsewhere, kPrivate)) return false;
+  }
+
+  if (!WriteContents(temporary.fd(), write)) return false;
+
+  bool inPlace = exists && (!inFolder || original.st_nlink > 1);
+  if (exists && !inPlace && !CopyFileIdentity(target, original, temporary.fd())) {
+    // The owner or an attribute cannot be given to a new file: keep the file
+    // itself. The temporary goes back to private until it is removed.
+    inPlace = true;
+    ::fchmod(temporary.fd(), kPrivate);
+  }
+  if (::fsync(temporary.fd()) != 0) return false;
+  return inPlace ? OverwriteInPlace(target, original, temporary)
+                 : MoveIntoPlace(folder.get(), name, exists, temporary);
+}
+
+}  // namespace lumenkeep

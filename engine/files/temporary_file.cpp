@@ -1,0 +1,311 @@
+#include "engine/files/temporary_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lumenkeep {
+namespace {
+
+constexpr char kPartialMarker[] = ".lumenkeep-tmp-";
+constexpr char kCompleteMarker[] = ".lumenkeep-new-";
+static_assert(sizeof kPartialMarker == sizeof kCompleteMarker, "both kinds must fit the same room");
+constexpr std::size_t kMarkerLength = sizeof kPartialMarker - 1;
+
+std::atomic<bool> g_namedOnly{false};
+
+const char* MarkerOf(TemporaryKind kind) {
+  return kind == TemporaryKind::Partial ? kPartialMarker : kCompleteMarker;
+}
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 character,
+// so that a shortened name still shows in file managers.
+std::string FitUtf8(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::string HashHex(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+bool IsRandomCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string RandomPart() {
+  static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  unsigned char bytes[TemporaryNames::kRandomLength];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // Uniqueness, not secrecy, is what counts; O_EXCL catches the rest.
+    uint64_t mix = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   (static_cast<uint64_t>(::getpid()) << 32);
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+      b = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string random;
+  for (unsigned char b : bytes) random += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return random;
+}
+
+// Linking an unnamed file needs its /proc entry (without special privileges).
+bool CanLinkUnnamedFiles() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the name still leads to the open file (and not to a file that took
+// its place).
+bool NameLeadsTo(int folder, const std::string& name, int fd) {
+  struct stat byName, byFd;
+  return ::fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &byFd) == 0 &&
+         SameFile(byName, byFd);
+}
+
+bool SameContents(int fd, const std::string& path) {
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (other < 0) return false;
+  struct stat a, b;
+  bool same = ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && S_ISREG(b.st_mode) && a.st_size == b.st_size;
+  std::vector<char> left(1 << 16), right(1 << 16);
+  for (off_t at = 0; same && at < a.st_size;) {
+    const ssize_t n = ::pread(fd, left.data(), left.size(), at);
+    if (n <= 0 || ::pread(other, right.data(), static_cast<std::size_t>(n), at) != n ||
+        std::memcmp(left.data(), right.data(), static_cast<std::size_t>(n)) != 0) {
+      same = false;
+    }
+    at += n;
+  }
+  ::close(other);
+  return same;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names
+
+TemporaryNames TemporaryNames::Beside(const std::string& fileName, std::size_t nameMax) {
+  TemporaryNames names;
+  names.lead_ = ".";
+  const std::size_t fixed = names.lead_.size() + kMarkerLength + kRandomLength;
+  names.base_ = FitUtf8(fileName, nameMax > fixed ? nameMax - fixed : 0);
+  return names;
+}
+
+TemporaryNames TemporaryNames::Elsewhere(const std::string& filePath, std::size_t nameMax) {
+  TemporaryNames names;
+  names.tail_ = "." + HashHex(filePath);
+  const std::size_t slash = filePath.find_last_of('/');
+  const std::string fileName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+  const std::size_t fixed = names.tail_.size() + kMarkerLength + kRandomLength;
+  names.base_ = FitUtf8(fileName, nameMax > fixed ? nameMax - fixed : 0);
+  return names;
+}
+
+std::string TemporaryNames::Prefix(TemporaryKind kind) const { return lead_ + base_ + tail_ + MarkerOf(kind); }
+
+std::string TemporaryNames::Make(TemporaryKind kind, const std::string& random) const {
+  return Prefix(kind) + random;
+}
+
+bool TemporaryNames::Matches(const std::string& name, TemporaryKind kind) const {
+  const std::string prefix = Prefix(kind);
+  if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (!IsRandomCharacter(name[i])) return false;
+  }
+  return true;
+}
+
+std::size_t NameMaxOf(int folder) {
+  const long max = ::fpathconf(folder, _PC_NAME_MAX);
+  return max > 0 && max < 255 ? static_cast<std::size_t>(max) : 255;
+}
+
+bool IsSaveTemporaryName(const std::string& name) {
+  for (const char* marker : {kPartialMarker, kCompleteMarker}) {
+    const std::size_t at = name.rfind(marker);
+    if (at != std::string::npos && name.size() == at + kMarkerLength + TemporaryNames::kRandomLength) return true;
+  }
+  return false;
+}
+
+void UseNamedTemporariesOnly(bool namedOnly) { g_namedOnly.store(namedOnly); }
+
+// ---------------------------------------------------------------------------
+// The file
+
+TemporaryFile::~TemporaryFile() {
+  if (named() && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
+  removal_.Forget();
+  if (fd_ >= 0) ::close(fd_);  // also gives up the lock
+}
+
+std::string TemporaryFile::path() const { return named() ? folderPath_ + "/" + name_ : ""; }
+
+bool TemporaryFile::Create(int folder, const std::string& folderPath, const TemporaryNames& names, mode_t mode) {
+  folder_ = folder;
+  folderPath_ = folderPath;
+  names_ = names;
+  if (!g_namedOnly.load() && CanLinkUnnamedFiles()) {
+    if (CreateUnnamed(mode)) return true;
+    // Refusals that a named file would meet too.
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return false;
+  }
+  return CreateNamed(mode);
+}
+
+bool TemporaryFile::CreateUnnamed(mode_t mode) {
+  fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd_ < 0) return false;
+  // Nobody else can reach the file yet; the lock is for once it has a name.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
+  return true;
+}
+
+bool TemporaryFile::CreateNamed(mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = names_.Make(TemporaryKind::Partial, RandomPart());
+    {
+      // Created and registered in one step, as far as interruptions go.
+      HoldInterruptions hold;
+      fd_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd_ < 0) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      name_ = name;
+      removal_ = RemoveOnInterruption(path());
+    }
+    // A later save removing stale files could have taken the new file for one
+    // before it was locked; then start again with another name.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(folder_, name_, fd_)) return true;
+    removal_.Forget();
+    name_.clear();
+    ::close(fd_);
+    fd_ = -1;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool TemporaryFile::Name(TemporaryKind kind, bool removeOnInterruption) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = names_.Make(kind, RandomPart());
+    HoldInterruptions hold;
+    int done;
+    if (named()) {
+      done = ::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE);
+      if (done != 0 && errno == EINVAL) done = ::renameat(folder_, name_.c_str(), folder_, name.c_str());
+    } else {
+      done = ::linkat(AT_FDCWD, ProcPathOf(fd_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+    }
+    if (done != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    name_ = name;
+    removal_ = removeOnInterruption ? RemoveOnInterruption(path()) : RemoveOnInterruption();
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool TemporaryFile::LinkAs(const std::string& name) {
+  if (named()) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::linkat(AT_FDCWD, ProcPathOf(fd_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  Disown();
+  return true;
+}
+
+bool TemporaryFile::RenameOver(const std::string& name) {
+  if (!named()) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
+  Disown();
+  return true;
+}
+
+void TemporaryFile::Keep() {
+  kept_ = true;
+  removal_.Forget();
+}
+
+void TemporaryFile::Remove() {
+  if (named()) ::unlinkat(folder_, name_.c_str(), 0);
+  Disown();
+}
+
+void TemporaryFile::Disown() {
+  removal_.Forget();
+  name_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Leftovers
+
+void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::string& filePath) {
+  struct Leftover {
+    std::string name;
+    TemporaryKind kind;
+  };
+  std::vector<Leftover> leftovers;
+  const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    for (TemporaryKind kind : {TemporaryKind::Partial, TemporaryKind::CompleteCopy}) {
+      if (names.Matches(entry->d_name, kind)) leftovers.push_back({entry->d_name, kind});
+    }
+  }
+  ::closedir(dir);
+
+  for (const Leftover& leftover : leftovers) {
+    const int fd = ::openat(folder, leftover.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st;
+    // A lock we can take means that no running save holds the file.
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       NameLeadsTo(folder, leftover.name, fd);
+    if (stale && (leftover.kind == TemporaryKind::Partial || SameContents(fd, filePath))) {
+      ::unlinkat(folder, leftover.name.c_str(), 0);
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace lumenkeep

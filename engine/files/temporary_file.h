@@ -1,0 +1,115 @@
+// Temporary files of a save: where the new contents of a file are written
+// before they take the file's place.
+//
+// - Unnamed while being written where the file system allows it (O_TMPFILE),
+//   so that a process killed at any moment leaves nothing behind; elsewhere a
+//   short random name, removed if the program is interrupted.
+// - Locked (flock) by the process that writes it, for as long as it is open,
+//   so that a later save can tell a leftover of a dead process from a file
+//   that another process is still writing.
+// - Named after the file they belong to, shortened so that the name never
+//   exceeds what the folder allows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+#include "engine/files/interruption.h"
+
+namespace lumenkeep {
+
+enum class TemporaryKind {
+  Partial,       // being written, or written for a rename that never happened
+  CompleteCopy,  // the complete new contents, while they are copied over the file
+};
+
+// How the temporaries of one file are named in one folder.
+class TemporaryNames {
+ public:
+  // Hidden, beside the file: ".NAME.lumenkeep-tmp-XXXXXX".
+  static TemporaryNames Beside(const std::string& fileName, std::size_t nameMax);
+  // In a shared folder such as the user's cache: "NAME.HASH.lumenkeep-new-XXXXXX",
+  // HASH telling apart files of the same name in different folders.
+  static TemporaryNames Elsewhere(const std::string& filePath, std::size_t nameMax);
+
+  // A name of this kind with the given random part (kRandomLength characters).
+  std::string Make(TemporaryKind kind, const std::string& random) const;
+  // Whether `name` is one of ours of this kind.
+  bool Matches(const std::string& name, TemporaryKind kind) const;
+
+  static constexpr std::size_t kRandomLength = 6;
+
+ private:
+  std::string Prefix(TemporaryKind kind) const;
+
+  std::string lead_;  // before the file's name
+  std::string base_;  // the file's name, shortened to fit
+  std::string tail_;  // after it, before the marker
+};
+
+// The longest file name the open folder takes.
+std::size_t NameMaxOf(int folder);
+
+// Whether a file name is one of the temporaries of a save, of either kind.
+bool IsSaveTemporaryName(const std::string& name);
+
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  // Removes the file's name, unless it was kept or has become the saved file.
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Opens a new, empty, locked temporary file with permission bits `mode`
+  // (less the umask) in the open folder `folder`, whose path is `folderPath`.
+  // False with errno set when the folder takes no new file.
+  bool Create(int folder, const std::string& folderPath, const TemporaryNames& names, mode_t mode);
+
+  int fd() const { return fd_; }
+  int folder() const { return folder_; }
+  bool named() const { return !name_.empty(); }
+  // Full path of the named file; empty while it has no name.
+  std::string path() const;
+
+  // Gives the file a fresh name of `kind` (renaming it if it had one). With
+  // `removeOnInterruption`, an interrupted program removes it.
+  bool Name(TemporaryKind kind, bool removeOnInterruption);
+  // Links the unnamed file as `name` in its folder; fails (EEXIST) when that
+  // name is taken. On success the file is no longer a temporary.
+  bool LinkAs(const std::string& name);
+  // Renames the named file over `name` in its folder. On success the file is
+  // no longer a temporary.
+  bool RenameOver(const std::string& name);
+  // Leaves the named file on disk whatever happens next.
+  void Keep();
+  // Removes the file's name now.
+  void Remove();
+
+ private:
+  bool CreateUnnamed(mode_t mode);
+  bool CreateNamed(mode_t mode);
+  void Disown();
+
+  int fd_ = -1;
+  int folder_ = -1;  // not owned
+  std::string folderPath_;
+  TemporaryNames names_;
+  std::string name_;
+  bool kept_ = false;
+  RemoveOnInterruption removal_;
+};
+
+// Removes what earlier saves of the file at `filePath` left in `folder` when
+// they were killed: partial files that no running process holds, and complete
+// copies that no process holds and whose contents the file already has. A
+// complete copy that differs from the file is kept: it may be the only whole
+// version of a picture whose overwrite was cut short.
+void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::string& filePath);
+
+// For tests: behave as on a file system without unnamed temporary files.
+void UseNamedTemporariesOnly(bool namedOnly);
+
+}  // namespace lumenkeep

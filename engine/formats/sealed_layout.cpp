@@ -1,0 +1,237 @@
+#include "engine/formats/sealed_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "crypto/secure_wipe.h"
+#include "engine/formats/carrier_layout.h"
+#include "crypto/keyed_permutation.h"
+#include "crypto/secret_buffer.h"
+
+namespace lumenkeep {
+namespace {
+
+constexpr std::size_t kLengthBoxPlainSize = 8;
+constexpr std::size_t kLengthBoxSize = kLengthBoxPlainSize + kSealedTagSize;
+constexpr std::size_t kPayloadHeadSize = kSealedNonceSize + kLengthBoxSize;
+
+// Only this many leading samples take part; a larger image (beyond what can
+// be loaded anyway) just leaves the rest alone.
+uint64_t UsableSamples(uint64_t count) { return std::min(count, KeyedPermutation::kMaxSize); }
+
+void PutLittleEndian32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLittleEndian32(const uint8_t* in) {
+  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+
+void PutLittleEndian64(uint8_t* out, uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool BitOf(const uint8_t* bytes, uint64_t bit) { return (bytes[bit / 8] >> (bit % 8)) & 1u; }
+
+// The two keys Argon2id gives for one password and salt; wiped when done.
+struct SealedKeys {
+  uint8_t message[kSealedKeySize];
+  uint8_t position[kSealedKeySize];
+  ~SealedKeys() { SecureWipe(this, sizeof *this); }
+};
+
+bool DeriveKeys(const std::string& password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
+                SealedKeys* keys) {
+  uint8_t derived[2 * kSealedKeySize];
+  const bool ok = DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
+                                    profile.cost, derived, sizeof derived);
+  std::copy(derived, derived + kSealedKeySize, keys->message);
+  std::copy(derived + kSealedKeySize, derived + sizeof derived, keys->position);
+  SecureWipe(derived, sizeof derived);
+  return ok;
+}
+
+// What both boxes authenticate besides their contents: the profile, so that a
+// carrier opens only under the profile it was made with, and the salt.
+class AdditionalData {
+ public:
+  AdditionalData(const SealedProfile& profile, const uint8_t salt[kSealedSaltSize]) {
+    static const char kContext[] = "lumenkeep sealed";
+    std::copy(kContext, kContext + kContextSize, bytes_);
+    bytes_[kContextSize] = profile.version;
+    PutLittleEndian64(bytes_ + kContextSize + 1, profile.cost.passes);
+    PutLittleEndian64(bytes_ + kContextSize + 9, profile.cost.memoryBytes);
+    std::copy(salt, salt + kSealedSaltSize, bytes_ + kContextSize + 17);
+  }
+  const uint8_t* data() const { return bytes_; }
+  std::size_t size() const { return sizeof bytes_; }
+
+ private:
+  static constexpr std::size_t kContextSize = 16;
+  uint8_t bytes_[kContextSize + 1 + 8 + 8 + kSealedSaltSize];
+};
+
+// The samples that carry payload bits, in payload order.
+class PayloadPositions {
+ public:
+  PayloadPositions(const uint8_t positionKey[kSealedKeySize], uint64_t count)
+      : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {}
+
+  // Calls visit(offset, sample index) for payload bits first + offset, offset
+  // from 0 to count - 1, in order. The samples lie far apart in memory: their indices are worked out
+  // a batch ahead and their cache lines requested at once, so that the
+  // memory fetches them side by side instead of one after the other.
+  template <typename Visit>
+  void ForEachBit(const uint8_t* samples, uint64_t first, uint64_t count, Visit visit) const {
+    constexpr std::size_t kBatch = 256;
+    uint64_t batch[kBatch];
+    for (uint64_t start = 0; start < count; start += kBatch) {
+      const std::size_t size = static_cast<std::size_t>(std::min<uint64_t>(kBatch, count - start));
+      for (std::size_t i = 0; i < size; ++i) {
+        batch[i] = kSealedHeaderSamples + permutation_(first + start + i);
+        __builtin_prefetch(samples + batch[i]);
+      }
+      for (std::size_t i = 0; i < size; ++i) visit(start + i, batch[i]);
+    }
+  }
+
+ private:
+  KeyedPermutation permutation_;
+};
+
+// Reads payload bytes [first, first + size) into `out`.
+void ReadPayload(const uint8_t* samples, const PayloadPositions& positions, uint64_t first, std::size_t size,
+                 uint8_t* out) {
+  std::fill(out, out + size, 0);
+  positions.ForEachBit(samples, 8 * first, 8 * uint64_t{size}, [&](uint64_t bit, uint64_t sample) {
+    out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (samples[sample] & 1u) << (bit % 8));
+  });
+}
+
+// LSB matching: bit 0 becomes `bit` by a change of at most one step.
+void MatchBit(uint8_t* sample, bool bit, bool up) {
+  if ((*sample & 1u) == bit) return;
+  if (*sample == 0) {
+    up = true;
+  } else if (*sample == 255) {
+    up = false;
+  }
+  *sample = static_cast<uint8_t>(up ? *sample + 1 : *sample - 1);
+}
+
+}  // namespace
+
+int32_t SealedCapacityForSamples(uint64_t sampleCount) {
+  // -2 when no message fits, as for the default format.
+  const uint64_t usable = UsableSamples(sampleCount);
+  if (usable < kSealedHeaderSamples) return -2;
+  const int64_t room = static_cast<int64_t>((usable - kSealedHeaderSamples) / 8) - static_cast<int64_t>(kSealedOverhead);
+  return room < 0 ? -2 : static_cast<int32_t>(room);
+}
+
+uint64_t SealedStoredLength(uint64_t length, int32_t capacity) {
+  // Rounding as in the Padmé scheme: keep the top bits of the length, about
+  // log2(log2(length)) + 1 of them, and round the rest up.
+  uint64_t stored = std::max(length, kSealedSmallestStoredLength);
+  unsigned exponent = 0;
+  while ((stored >> (exponent + 1)) != 0) ++exponent;
+  unsigned exponentBits = 0;
+  while ((exponent >> exponentBits) != 0) ++exponentBits;
+  const uint64_t mask = (uint64_t{1} << (exponent - exponentBits)) - 1;
+  stored = (stored + mask) & ~mask;
+  return std::min(stored, static_cast<uint64_t>(capacity));
+}
+
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, const std::string& password,
+                       const SealedSettings& settings) {
+  const int32_t capacity = SealedCapacityForSamples(count);
+  if (!MessageFits(message.size(), capacity)) return StatusTooLong;
+  const uint32_t length = static_cast<uint32_t>(message.size());
+  const uint32_t stored = static_cast<uint32_t>(SealedStoredLength(length, capacity));
+
+  // A salt that began with the default format's marker would send readers
+  // down the wrong path first; drawing again costs nothing measurable.
+  uint8_t salt[kSealedSaltSize];
+  do {
+    settings.random(salt, sizeof salt);
+  } while (salt[0] == kMarker[0] && salt[1] == kMarker[1]);
+  SealedKeys keys;
+  if (!DeriveKeys(password, salt, settings.profile, &keys)) return StatusOutOfMemory;
+  const AdditionalData extra(settings.profile, salt);
+
+  SecretBuffer payload(kPayloadHeadSize + stored + kSealedTagSize);
+  uint8_t* nonce = payload.data();
+  settings.random(nonce, kSealedNonceSize);
+  uint8_t lengths[kLengthBoxPlainSize];
+  PutLittleEndian32(lengths, length);
+  PutLittleEndian32(lengths + 4, stored);
+  SealBytes(keys.message, nonce, extra.data(), extra.size(), lengths, sizeof lengths, payload.data() + kSealedNonceSize);
+  SecureWipe(lengths, sizeof lengths);
+
+  SecretBuffer body(stored);
+  std::copy(message.begin(), message.end(), body.data());
+  uint8_t bodyNonce[kSealedNonceSize];
+  std::copy(nonce, nonce + kSealedNonceSize, bodyNonce);
+  NextNonce(bodyNonce);
+  SealBytes(keys.message, bodyNonce, extra.data(), extra.size(), body.data(), body.size(),
+            payload.data() + kPayloadHeadSize);
+
+  // One direction bit for every bit written, header first, used where the
+  // sample has to change.
+  const uint64_t payloadBits = 8 * uint64_t{payload.size()};
+  std::vector<uint8_t> directions((kSealedHeaderSamples + payloadBits + 7) / 8);
+  settings.random(directions.data(), directions.size());
+
+  for (uint64_t s = 0; s < kSealedHeaderSamples; ++s) {
+    MatchBit(&samples[s], BitOf(salt, s), BitOf(directions.data(), s));
+  }
+  const PayloadPositions positions(keys.position, count);
+  positions.ForEachBit(samples, 0, payloadBits, [&](uint64_t bit, uint64_t sample) {
+    MatchBit(&samples[sample], BitOf(payload.data(), bit), BitOf(directions.data(), kSealedHeaderSamples + bit));
+  });
+  return StatusOk;
+}
+
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string& password,
+                      const SealedProfile& profile, std::string* message) {
+  const int32_t capacity = SealedCapacityForSamples(count);
+  if (capacity < 0) return StatusNoMessageOrWrongPassword;
+
+  uint8_t salt[kSealedSaltSize] = {};
+  for (uint64_t s = 0; s < kSealedHeaderSamples; ++s) {
+    salt[s / 8] = static_cast<uint8_t>(salt[s / 8] | (samples[s] & 1u) << (s % 8));
+  }
+  SealedKeys keys;
+  if (!DeriveKeys(password, salt, profile, &keys)) return StatusOutOfMemory;
+  const AdditionalData extra(profile, salt);
+  const PayloadPositions positions(keys.position, count);
+
+  uint8_t head[kPayloadHeadSize];
+  ReadPayload(samples, positions, 0, sizeof head, head);
+  uint8_t lengths[kLengthBoxPlainSize];
+  if (!OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths)) {
+    return StatusNoMessageOrWrongPassword;
+  }
+  const uint32_t length = GetLittleEndian32(lengths);
+  const uint32_t stored = GetLittleEndian32(lengths + 4);
+  SecureWipe(lengths, sizeof lengths);
+  // Only a writer that knew the password could get these wrong; still, no
+  // read may leave the image.
+  if (length > stored || stored > static_cast<uint32_t>(capacity)) return StatusNoMessageOrWrongPassword;
+
+  SecretBuffer sealedBody(stored + kSealedTagSize);
+  ReadPayload(samples, positions, kPayloadHeadSize, sealedBody.size(), sealedBody.data());
+  uint8_t bodyNonce[kSealedNonceSize];
+  std::copy(head, head + kSealedNonceSize, bodyNonce);
+  NextNonce(bodyNonce);
+  SecretBuffer body(stored);
+  if (!OpenBytes(keys.message, bodyNonce, extra.data(), extra.size(), sealedBody.data(), sealedBody.size(),
+                 body.data())) {
+    return StatusNoMessageOrWrongPassword;
+  }
+  SecureWipe(&(*message)[0], message->size());
+  message->assign(reinterpret_cast<const char*>(body.data()), length);
+  return StatusOk;
+}
+
+}  // namespace lumenkeep

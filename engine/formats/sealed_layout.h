@@ -1,0 +1,97 @@
+// The sealed carrier format over a flat array of 8-bit samples: an opt-in
+// second format that resists password guessing, tampering and detection.
+//
+// Samples 0..127 carry a 16-byte random salt in bit 0, salt byte k in samples
+// 8k..8k+7, least significant bit first. That is all a carrier shows. The
+// version and the key derivation's cost are not stored: they belong to a
+// profile that the reader knows, so no field holds a value that would mark
+// the image as a carrier. (A later build that raises the cost adds a profile
+// and tries each in turn.)
+//
+// Argon2id over the password and the salt, at the profile's cost, gives 64
+// bytes: a message key and a position key. The payload's bits, byte by byte
+// and least significant bit first, go to samples 128 + P(0), 128 + P(1), ...
+// where P is the position key's permutation of the samples after the salt.
+// The payload:
+//
+//   nonce                         24 bytes, random
+//   length box                    message length and stored length (4 bytes
+//                                 each, little-endian), sealed: 8 + 16 bytes
+//   message box                   the message, then zeros up to the stored
+//                                 length, sealed: stored length + 16 bytes
+//
+// Both boxes are XChaCha20-Poly1305 under the message key, the length box
+// with the nonce and the message box with the nonce plus one (little-endian).
+// Their additional data binds the profile and the salt: "lumenkeep sealed"
+// (16 ASCII bytes), the version (1 byte), the passes and the memory in bytes
+// (8 bytes each, little-endian), the salt (16 bytes). The stored length
+// is the message length rounded up to a size bucket, so carriers show only
+// roughly how long their message is.
+//
+// Each bit is written by LSB matching: a sample whose bit 0 already holds the
+// bit stays; any other gets 1 added or taken away, at random (0 always goes
+// up, 255 always down). Unlike replacing bit 0, this leaves no trace in the
+// pairs of neighbouring values that standard steganalysis counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "crypto/sealed_crypto.h"
+#include "engine/formats/status.h"
+
+namespace lumenkeep {
+
+struct SealedProfile {
+  uint8_t version;
+  PasswordCost cost;
+};
+
+// What this build writes and reads: version 1, Argon2id with 3 passes over
+// 256 MiB (libsodium's "moderate" level; about 1 s on the machine this was
+// measured on).
+constexpr SealedProfile kSealedProfile{1, {3, uint64_t{256} << 20}};
+
+// Source of the salt, the nonce and the LSB-matching directions. Always the
+// system's random source, except in tests that need known answers.
+using RandomSource = std::function<void(uint8_t* out, std::size_t size)>;
+
+struct SealedSettings {
+  SealedProfile profile = kSealedProfile;
+  RandomSource random = RandomBytes;
+};
+
+constexpr uint64_t kSealedHeaderSamples = 8 * kSealedSaltSize;
+// Payload bytes besides the message: nonce, length box, message box's tag.
+constexpr uint64_t kSealedOverhead = kSealedNonceSize + 8 + 2 * kSealedTagSize;
+// Messages shorter than this are stored at this length.
+constexpr uint64_t kSealedSmallestStoredLength = 32;
+
+// The longest message, in bytes, that `sampleCount` samples can carry sealed:
+// floor((n - 128) / 8) - 64, or -2 when that is negative (fewer than 640
+// samples). Samples beyond the 2^32nd are not used.
+int32_t SealedCapacityForSamples(uint64_t sampleCount);
+
+// How many message bytes a message of `length` bytes occupies in a carrier of
+// `capacity`: at least 32, rounded up so that the low bits of a length say
+// nothing (each size class spans at most about 12% of its lengths), and never
+// beyond the capacity. `length` must fit the capacity.
+uint64_t SealedStoredLength(uint64_t length, int32_t capacity);
+
+// Hides `message` under `password` in `count` samples, which must be exactly
+// the samples a reader of the saved carrier will see. StatusOk, StatusTooLong
+// (nothing changed) or StatusOutOfMemory (nothing changed). Runs one key
+// derivation: about a second with the real profile.
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, const std::string& password,
+                       const SealedSettings& settings);
+
+// Reads a sealed message. StatusOk with `message` set; otherwise `message` is
+// untouched and the result is StatusNoMessageOrWrongPassword (nothing opened,
+// whatever the reason: no carrier, another password, any changed bit) or
+// StatusOutOfMemory.
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string& password,
+                      const SealedProfile& profile, std::string* message);
+
+}  // namespace lumenkeep

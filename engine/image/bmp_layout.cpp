@@ -1,0 +1,142 @@
+#include "engine/image/bmp_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/files/file_io.h"
+#include "engine/image/image_format.h"
+
+namespace lumenkeep {
+namespace {
+
+constexpr uint64_t kFileHeaderSize = 14;
+constexpr uint64_t kLargestInfoHeader = 124;
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// One run of set bits, inside a pixel of `bits` bits. An empty mask is
+// allowed: that channel is then always 0.
+bool IsUsableMask(uint32_t mask, int bits) {
+  if (bits < 32 && (mask >> bits) != 0) return false;
+  if (mask == 0) return true;
+  const uint32_t low = mask >> __builtin_ctz(mask);
+  return (low & (low + 1)) == 0;
+}
+
+}  // namespace
+
+bool BmpLayout::WholeByteChannels(int byteOfChannel[3]) const {
+  if (bitsPerPixel == 24) {
+    // Stored blue, green, red.
+    byteOfChannel[0] = 2;
+    byteOfChannel[1] = 1;
+    byteOfChannel[2] = 0;
+    return true;
+  }
+  if (bitsPerPixel != 32) return false;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t mask = masks[c];
+    if (mask == 0) return false;
+    const int shift = __builtin_ctz(mask);
+    if (shift % 8 != 0 || (mask >> shift) != 0xFFu) return false;
+    byteOfChannel[c] = shift / 8;
+  }
+  return byteOfChannel[0] != byteOfChannel[1] && byteOfChannel[1] != byteOfChannel[2] &&
+         byteOfChannel[0] != byteOfChannel[2];
+}
+
+const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
+  constexpr const char* kTruncated = "file is truncated";
+  const uint64_t size = file.Size();
+  // File header, the largest info header, and up to four masks after it.
+  uint8_t h[kFileHeaderSize + kLargestInfoHeader + 16] = {};
+  if (size < kFileHeaderSize + 40) return kTruncated;
+  if (!file.ReadAt(0, h, static_cast<std::size_t>(std::min<uint64_t>(size, sizeof h)))) return kTruncated;
+
+  const uint32_t offset = Le32(h + 10);
+  const uint8_t* info = h + kFileHeaderSize;
+  const uint32_t headerSize = Le32(info);
+  const int32_t width = static_cast<int32_t>(Le32(info + 4));
+  const int32_t height = static_cast<int32_t>(Le32(info + 8));
+  const int bits = Le16(info + 14);
+  const uint32_t compression = Le32(info + 16);
+  const uint32_t coloursUsed = Le32(info + 32);
+
+  // 12 and 64 bytes are the OS/2 headers, whose fields and compression
+  // values mean other things.
+  switch (headerSize) {
+    case 40: case 52: case 56: case 108: case 124: break;
+    default: return "BMP header is not supported";
+  }
+  if (kFileHeaderSize + headerSize > size) return kTruncated;
+  if (width <= 0 || height == 0 || height == INT32_MIN) return "BMP has no valid size";
+  switch (bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return "BMP bit depth is not supported";
+  }
+  switch (compression) {
+    case kBmpRgb: break;
+    case kBmpBitfields: case kBmpAlphaBitfields:
+      if (bits != 16 && bits != 32) return "BMP compression is not supported";
+      break;
+    case 1: case 2:  // run-length encoded, 8 and 4 bits
+    case 4: case 5:  // an embedded JPEG or PNG
+      return "compressed BMP is not supported";
+    default: return "BMP compression is not supported";
+  }
+
+  layout->headerSize = headerSize;
+  layout->width = static_cast<uint32_t>(width);
+  layout->topDown = height < 0;
+  layout->height = static_cast<uint32_t>(height < 0 ? -int64_t{height} : int64_t{height});
+  layout->bitsPerPixel = bits;
+  layout->compression = compression;
+  if (uint64_t{layout->width} * layout->height > kMaxPixels) return "image is too large";
+
+  // Masks: inside the longer headers, or right after a 40-byte one.
+  uint64_t maskBytes = 0;
+  if (compression == kBmpRgb) {
+    const uint32_t rgb555[3] = {0x7C00, 0x03E0, 0x001F};
+    const uint32_t rgb888[3] = {0xFF0000, 0xFF00, 0xFF};
+    std::memcpy(layout->masks, bits == 16 ? rgb555 : rgb888, sizeof layout->masks);
+  } else {
+    const uint8_t* m = info + 40;
+    if (headerSize == 40) {
+      maskBytes = compression == kBmpAlphaBitfields ? 16 : 12;
+      if (kFileHeaderSize + 40 + maskBytes > size) return kTruncated;
+    }
+    for (int c = 0; c < 3; ++c) {
+      layout->masks[c] = Le32(m + 4 * c);
+      if (!IsUsableMask(layout->masks[c], bits)) return "BMP colour masks are not supported";
+    }
+  }
+
+  // The colour table: as many entries as the header says, or as the bits
+  // allow, but only those that lie before the pixel rows.
+  const uint64_t tableStart = kFileHeaderSize + headerSize + maskBytes;
+  uint64_t entries = 0;
+  if (bits <= 8) {
+    if (coloursUsed > 256) return "BMP colour table is damaged";
+    entries = coloursUsed == 0 ? (uint64_t{1} << bits) : std::min<uint64_t>(coloursUsed, uint64_t{1} << bits);
+  }
+  uint64_t dataOffset;
+  if (offset >= tableStart) {
+    dataOffset = offset;
+    entries = std::min<uint64_t>(entries, (offset - tableStart) / 4);
+  } else {
+    // A pixel-data offset that points into the headers: assume the rows
+    // follow the table, as old writers did.
+    dataOffset = tableStart + 4 * entries;
+  }
+  layout->paletteOffset = tableStart;
+  layout->paletteEntries = static_cast<uint32_t>(entries);
+  layout->dataOffset = dataOffset;
+  layout->stride = (uint64_t{layout->width} * static_cast<uint64_t>(bits) + 31) / 32 * 4;
+  if (layout->DataEnd() > size) return kTruncated;
+  return nullptr;
+}
+
+}  // namespace lumenkeep

@@ -1,0 +1,135 @@
+#include "engine/image/carrier_image.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/image/bmp_codec.h"
+#include "engine/image/png_chunks.h"
+#include "engine/image/png_reader.h"
+#include "engine/image/png_writer.h"
+
+namespace lumenkeep {
+
+CarrierImage::CarrierImage() = default;
+CarrierImage::~CarrierImage() = default;
+
+bool CarrierImage::Load(const std::string& path) { return Read(path, UINT64_MAX, /*wholeFile=*/true); }
+
+bool CarrierImage::Inspect(const std::string& path) { return Read(path, 0, /*wholeFile=*/true); }
+
+bool CarrierImage::LoadLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/true);
+}
+
+bool CarrierImage::PeekLeading(const std::string& path, uint64_t count) {
+  return Read(path, count, /*wholeFile=*/false);
+}
+
+bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) {
+  storage_.reset();
+  planes_ = SamplePlanes{};
+  loadProblem_.clear();
+  path_ = path;
+
+  InputFile file;
+  if (!file.Open(path, &loadProblem_)) return false;
+  identity_ = file.Identity();
+  uint8_t head[8] = {};
+  const std::size_t headSize = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
+  const std::optional<ImageFormat> format =
+      file.ReadAt(0, head, headSize) ? FormatFromSignature(head, headSize) : std::nullopt;
+  if (!format) {
+    loadProblem_ = "not a BMP or PNG file";
+    return false;
+  }
+  format_ = *format;
+  bool read = false;
+  try {
+    read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
+  } catch (const std::bad_alloc&) {
+    // A row buffer of a very wide picture, say.
+    loadProblem_ = "not enough memory";
+  }
+  if (!read) {
+    storage_.reset();
+    planes_ = SamplePlanes{};
+  }
+  return read;
+}
+
+bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep) {
+  planes_.width = width;
+  planes_.height = height;
+  planes_.channels = channels;
+  planes_.kept = std::min(keep, planes_.Count());
+  if (planes_.kept == 0) return true;
+  // Left uninitialised: the decoder writes every kept sample.
+  storage_.reset(new (std::nothrow) uint8_t[planes_.kept]);
+  if (!storage_) {
+    loadProblem_ = "not enough memory";
+    return false;
+  }
+  planes_.samples = storage_.get();
+  return true;
+}
+
+bool CarrierImage::ReadBmp(InputFile& file, uint64_t keep) {
+  if (const char* problem = ReadBmpLayout(file, &bmpLayout_)) {
+    loadProblem_ = problem;
+    return false;
+  }
+  // Every byte pattern of the rows is some colour, so a header that checks
+  // out against the file's size is all a BMP needs to be read.
+  if (!Allocate(bmpLayout_.width, bmpLayout_.height, 3, keep)) return false;
+  if (planes_.kept > 0 && !DecodeBmp(file, bmpLayout_, planes_)) {
+    loadProblem_ = "file is truncated";
+    return false;
+  }
+  return true;
+}
+
+bool CarrierImage::ReadPng(InputFile& file, uint64_t keep, bool wholeFile) {
+  PngHeader header;
+  if (const char* problem = ReadPngChunks(file, &header, nullptr)) {
+    loadProblem_ = problem;
+    return false;
+  }
+  PngReader reader(file);
+  if (!reader.Start(/*expand=*/keep > 0)) {
+    loadProblem_ = reader.Problem();
+    return false;
+  }
+  if (!Allocate(reader.Header().width, reader.Header().height, reader.Channels(), keep)) return false;
+  if (!reader.ReadImage(planes_.kept > 0 ? &planes_ : nullptr, wholeFile)) {
+    loadProblem_ = reader.Problem();
+    return false;
+  }
+  return true;
+}
+
+uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
+  if (format == ImageFormat::Png || Channels() <= 3) return SampleCount();
+  return 3 * PlaneSize();
+}
+
+bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
+  if (!planes_.Complete() || planes_.samples == nullptr) return false;
+  try {
+    OutputBuffer out(file);
+    bool written;
+    if (format != format_) {
+      written = format == ImageFormat::Bmp ? WritePlainBmp(planes_, out) : WritePlainPng(planes_, out);
+    } else {
+      InputFile source;
+      std::string problem;
+      if (!source.Open(path_, &problem) || source.Identity() != identity_) return false;
+      written = format == ImageFormat::Bmp ? WriteBmpLike(source, bmpLayout_, planes_, out)
+                                           : WritePngLike(source, planes_, out);
+    }
+    return out.Finish() && written;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace lumenkeep

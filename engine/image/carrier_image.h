@@ -1,0 +1,80 @@
+// A carrier image in memory: its samples in the engine's flat planar order,
+// loaded from a BMP or PNG file and written back so that the file keeps
+// everything but the samples the engine changed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/image/bmp_layout.h"
+#include "engine/files/file_io.h"
+#include "engine/image/image_format.h"
+#include "engine/image/sample_planes.h"
+
+namespace lumenkeep {
+
+class CarrierImage {
+ public:
+  CarrierImage();
+  ~CarrierImage();
+  CarrierImage(const CarrierImage&) = delete;
+  CarrierImage& operator=(const CarrierImage&) = delete;
+
+  // Loads a BMP or PNG file, told apart by content whatever the name says.
+  // False when the file is missing, not a regular file, of another format,
+  // of a kind not read, or damaged; LoadProblem() then says which, in words
+  // for the user.
+  bool Load(const std::string& path);
+  // Reads and checks the whole file as Load does, but keeps only the
+  // picture's size and channels: all the capacity needs, without the memory
+  // for the samples. Samples() is then null.
+  bool Inspect(const std::string& path);
+  // Reads and checks the whole file as Load does, but keeps only its first
+  // `count` samples: a hidden stream lies at the start, so reading one needs
+  // no more memory than the stream.
+  bool LoadLeading(const std::string& path, uint64_t count);
+  // Reads the first `count` samples and stops: the rest of the file is not
+  // read, so a damaged end goes unnoticed. For a first look only.
+  bool PeekLeading(const std::string& path, uint64_t count);
+  const std::string& LoadProblem() const { return loadProblem_; }
+
+  // The samples kept (all after Load); KeptSamples() of them.
+  uint8_t* Samples() { return planes_.samples; }
+  uint64_t KeptSamples() const { return planes_.kept; }
+  uint64_t SampleCount() const { return planes_.Count(); }
+  // Samples per channel (width x height).
+  uint64_t PlaneSize() const { return planes_.PlaneSize(); }
+  int Channels() const { return planes_.channels; }
+  // The format the image was loaded from.
+  ImageFormat Format() const { return format_; }
+  // How many leading samples survive writing in `format` and reloading: all
+  // for PNG; for BMP the first three channels (a fourth, alpha, is dropped).
+  uint64_t SamplesKeptAs(ImageFormat format) const;
+
+  // Writes the samples, changed or not, as a complete file to `file`.
+  // In the format the image came from, everything else comes from the
+  // loaded file, which is read again and must not have changed since: its
+  // headers, pixel format where it can hold the samples, metadata, and for
+  // 16-bit PNG the high bytes. In the other format, a plain 24-bit BMP or
+  // 8-bit PNG. False when writing failed, or not every sample was loaded.
+  bool WriteTo(std::FILE* file, ImageFormat format) const;
+
+ private:
+  bool Read(const std::string& path, uint64_t keep, bool wholeFile);
+  bool ReadBmp(InputFile& file, uint64_t keep);
+  bool ReadPng(InputFile& file, uint64_t keep, bool wholeFile);
+  // Makes room for the first `keep` samples of a picture of this size.
+  bool Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep);
+
+  std::string path_;
+  FileIdentity identity_;
+  ImageFormat format_ = ImageFormat::Png;
+  BmpLayout bmpLayout_;
+  std::unique_ptr<uint8_t[]> storage_;
+  SamplePlanes planes_;
+  std::string loadProblem_;
+};
+
+}  // namespace lumenkeep

@@ -1,0 +1,142 @@
+#include "engine/image/png_chunks.h"
+
+#include <cstring>
+
+#include "engine/files/file_io.h"
+#include "engine/image/image_format.h"
+
+namespace lumenkeep {
+namespace {
+
+// Deflate cannot expand data by more than about 1032:1; anything claiming more
+// pixel data than that from its compressed size is lying.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+constexpr char kTruncated[] = "file is truncated";
+constexpr char kDamagedPng[] = "PNG file is damaged";
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Samples per pixel as stored (a palette index is one).
+int StoredChannels(int colourType) {
+  switch (colourType) {
+    case 0: return 1;  // grey
+    case 2: return 3;  // RGB
+    case 3: return 1;  // palette index
+    case 4: return 2;  // grey + alpha
+    case 6: return 4;  // RGBA
+    default: return 0;
+  }
+}
+
+bool ValidDepth(int colourType, int depth) {
+  switch (colourType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+bool IsAnyOf(uint32_t type, std::initializer_list<uint32_t> types) {
+  for (uint32_t t : types) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChunk>* chunks) {
+  const uint64_t size = file.Size();
+  uint64_t at = sizeof kPngSignature;
+  uint8_t head[8];
+  uint8_t ihdr[13];
+  if (!file.ReadAt(at, head, 8)) return kTruncated;
+  if (Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) return kDamagedPng;
+  if (!file.ReadAt(at + 8, ihdr, sizeof ihdr)) return kTruncated;
+  header->width = Be32(ihdr);
+  header->height = Be32(ihdr + 4);
+  header->bitDepth = ihdr[8];
+  header->colourType = ihdr[9];
+  header->interlaced = ihdr[12] == 1;
+  if (header->width == 0 || header->height == 0 || header->width > 0x7FFFFFFFu || header->height > 0x7FFFFFFFu) {
+    return kDamagedPng;
+  }
+  if (uint64_t{header->width} * header->height > kMaxPixels) return "image is too large";
+  if (!ValidDepth(header->colourType, header->bitDepth) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] > 1) {
+    return kDamagedPng;
+  }
+  at += 12 + 13;
+
+  uint64_t compressed = 0;
+  bool sawEnd = false;
+  while (!sawEnd) {
+    if (!file.ReadAt(at, head, 8)) return kTruncated;
+    const uint32_t length = Be32(head);
+    const uint32_t type = Be32(head + 4);
+    if (length > 0x7FFFFFFFu) return kDamagedPng;
+    if (at + 12 + length > size) return kTruncated;
+    if (type == PngChunkType("IDAT")) compressed += length;
+    if (type == PngChunkType("IEND")) {
+      sawEnd = true;
+    } else if (chunks != nullptr) {
+      chunks->push_back(PngChunk{type, at + 8, length});
+    }
+    at += 12 + uint64_t{length};
+  }
+  if (compressed == 0) return kDamagedPng;
+
+  // Interlacing adds a little per pass; the ratio leaves room for it.
+  const uint64_t rowBytes =
+      (uint64_t{header->width} * static_cast<uint64_t>(StoredChannels(header->colourType) * header->bitDepth) + 7) / 8;
+  const uint64_t pixelBytes = (rowBytes + 1) * header->height;
+  if (pixelBytes > kDeflateMaxRatio * compressed + 1024) return kDamagedPng;
+  return nullptr;
+}
+
+int PngLoadedChannels(const PngHeader& header, bool hasTransparency) {
+  switch (header.colourType) {
+    case 0: return hasTransparency ? 2 : 1;
+    case 2: case 3: return hasTransparency ? 4 : 3;
+    default: return StoredChannels(header.colourType);
+  }
+}
+
+ChunkFate FateOfChunk(uint32_t type, const PngHeader& original, int outputColourType, int outputDepth) {
+  const bool wasPalette = original.colourType == 3;
+  const bool sameStorage = original.colourType == outputColourType && original.bitDepth == outputDepth;
+  if (IsAnyOf(type, {PngChunkType("IHDR"), PngChunkType("IDAT"), PngChunkType("IEND"), PngChunkType("tRNS")})) {
+    // Written anew; transparency now lives in the alpha channel.
+    return ChunkFate::Drop;
+  }
+  if (IsAnyOf(type, {PngChunkType("PLTE"), PngChunkType("hIST")})) {
+    // A colour image's suggested palette stays useful; an indexed image's
+    // palette no longer describes its pixels.
+    return wasPalette ? ChunkFate::Drop : ChunkFate::Copy;
+  }
+  if (type == PngChunkType("bKGD")) return ChunkFate::ConvertBackground;
+  if (type == PngChunkType("sBIT")) return ChunkFate::CheckBits;
+  if (IsAnyOf(type, {PngChunkType("acTL"), PngChunkType("fcTL"), PngChunkType("fdAT")})) {
+    // Later frames of an animation are stored like the first; they can stay
+    // only while the first keeps its pixel format.
+    return sameStorage ? ChunkFate::Copy : ChunkFate::Drop;
+  }
+  // Colour space, size, text, time and other facts about the picture that
+  // changing the lowest bit of its samples leaves true.
+  if (IsAnyOf(type, {PngChunkType("iCCP"), PngChunkType("sRGB"), PngChunkType("gAMA"), PngChunkType("cHRM"),
+                     PngChunkType("cICP"), PngChunkType("mDCV"), PngChunkType("mDCv"), PngChunkType("cLLI"),
+                     PngChunkType("cLLi"), PngChunkType("pHYs"), PngChunkType("oFFs"), PngChunkType("sCAL"),
+                     PngChunkType("pCAL"), PngChunkType("sTER"), PngChunkType("sPLT"), PngChunkType("tEXt"),
+                     PngChunkType("zTXt"), PngChunkType("iTXt"), PngChunkType("eXIf"), PngChunkType("tIME")})) {
+    return ChunkFate::Copy;
+  }
+  // Anything else by the format's own rule: an editor that changed the
+  // pixels copies only chunks marked safe to copy (lower-case last letter).
+  // That drops signatures (dSIG) and decoder hints tied to the old data.
+  return (type & 0x20u) != 0 ? ChunkFate::Copy : ChunkFate::Drop;
+}
+
+}  // namespace lumenkeep

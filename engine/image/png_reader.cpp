@@ -1,0 +1,123 @@
+#include "engine/image/png_reader.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/files/file_io.h"
+#include "engine/image/png_rows.h"
+
+namespace lumenkeep {
+namespace {
+
+constexpr char kDamagedPng[] = "PNG file is damaged";
+constexpr char kNoMemory[] = "not enough memory";
+
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+  if (!static_cast<InputFile*>(png_get_io_ptr(png))->Read(data, length)) png_error(png, "read failed");
+}
+
+}  // namespace
+
+struct PngReader::State {
+  explicit State(InputFile& f) : file(f) {}
+  ~State() {
+    if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+  }
+
+  bool Fail() {
+    problem = std::strstr(errors.message, "memory") != nullptr ? kNoMemory : kDamagedPng;
+    return false;
+  }
+
+  InputFile& file;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngErrors errors;
+  PngHeader header;
+  int channels = 0;
+  bool expanded = false;
+  std::size_t rowBytes = 0;
+  std::string problem;
+};
+
+PngReader::PngReader(InputFile& file) : state_(new State(file)) {}
+PngReader::~PngReader() = default;
+
+const PngHeader& PngReader::Header() const { return state_->header; }
+int PngReader::Channels() const { return state_->channels; }
+std::size_t PngReader::RowBytes() const { return state_->rowBytes; }
+const std::string& PngReader::Problem() const { return state_->problem; }
+
+bool PngReader::Start(bool expand) {
+  State& s = *state_;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, OnPngError, OnPngWarning);
+  s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
+  if (s.info == nullptr || !s.file.Seek(0)) {
+    s.problem = kNoMemory;
+    return false;
+  }
+  s.expanded = expand;
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_set_read_fn(s.png, &s.file, ReadFromFile);
+  // The pixel limit is ours and was checked before; the library's own
+  // (a million pixels a side) would refuse long, thin images below it.
+  png_set_user_limits(s.png, 0x7fffffff, 0x7fffffff);
+  // Nothing but the pixels and their transparency is needed: the other
+  // chunks are skipped unparsed (and copied from the file when saving).
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // Each chunk's CRC already guards the compressed bytes; the zlib stream's
+  // own checksum over the inflated bytes adds nothing but time.
+  png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_read_info(s.png, s.info);
+
+  png_uint_32 width, height;
+  int depth, colourType, interlace;
+  png_get_IHDR(s.png, s.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  s.header = PngHeader{width, height, depth, colourType, interlace == PNG_INTERLACE_ADAM7};
+  const bool transparent = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+  const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
+  const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
+  s.channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
+
+  if (expand) {
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (transparent) png_set_tRNS_to_alpha(s.png);
+  }
+  png_read_update_info(s.png, s.info);
+  s.rowBytes = png_get_rowbytes(s.png, s.info);
+  if (expand && png_get_channels(s.png, s.info) != s.channels) {
+    s.problem = kDamagedPng;
+    return false;
+  }
+  return true;
+}
+
+bool PngReader::ReadRow(uint8_t* row) {
+  State& s = *state_;
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_read_row(s.png, row, nullptr);
+  return true;
+}
+
+bool PngReader::ReadImage(const SamplePlanes* planes, bool wholeFile) {
+  State& s = *state_;
+  std::vector<uint8_t> row(s.rowBytes);
+  const int bytes = s.header.bitDepth == 16 ? 2 : 1;
+  for (const Pass& pass : StoredPasses(s.header.width, s.header.height, s.header.interlaced)) {
+    for (uint32_t j = 0; j < pass.rows; ++j) {
+      // Rows come top to bottom: once one holds no kept sample, none after does.
+      if (!wholeFile && !s.header.interlaced && (planes == nullptr || !planes->RowKept(j))) return true;
+      if (!ReadRow(row.data())) return false;
+      if (planes != nullptr) RowToPlanes(row.data(), pass, j, bytes, *planes);
+    }
+  }
+  if (!wholeFile) return true;
+  if (setjmp(s.errors.jump)) return s.Fail();
+  png_read_end(s.png, nullptr);
+  return true;
+}
+
+}  // namespace lumenkeep
