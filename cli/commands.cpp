@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -10,10 +9,7 @@
 #include "cli/options.h"
 #include "cli/password_source.h"
 #include "crypto/secure_wipe.h"
-#include "engine/formats/capacity_from_headers.h"
-#include "engine/files/file_replace.h"
-#include "engine/image/image_format.h"
-#include "engine/formats/magic.h"
+#include "engine/formats/impexp.h"
 #include "lumenkeep/version.h"
 
 namespace lumenkeep::cli {
@@ -24,14 +20,23 @@ int Fail(const std::string& message) {
   return kExitUsage;
 }
 
-// The engine's own text first, then, for an image it could not load, which
-// file and why.
-int EngineFailure(const Magic& engine, StatusCode status, const std::string& image) {
+// The engine's own text first, then, for an image it could not load or save,
+// which file and why: `image` was read, `saved` (the same unless hide had an
+// --output) written.
+int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& image,
+                  const std::string& saved) {
   std::cerr << engine.StatusText(status) << "\n";
   if (status == StatusLoadFailed && !engine.LoadProblem().empty()) {
     std::cerr << image << ": " << engine.LoadProblem() << "\n";
   }
+  if (status == StatusSaveFailed && !engine.SaveProblem().empty()) {
+    std::cerr << saved << ": " << engine.SaveProblem() << "\n";
+  }
   return ExitCodeForStatus(status);
+}
+
+int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& image) {
+  return EngineFailure(engine, status, image, image);
 }
 
 // Wipes a secret string when it goes out of scope.
@@ -39,10 +44,6 @@ struct WipeOnExit {
   std::string& secret;
   ~WipeOnExit() { SecureWipe(&secret[0], secret.size()); }
 };
-
-// A plaintext file must not be readable by others while or after it is
-// written; an existing file keeps the mode its owner chose.
-constexpr mode_t kPlaintextFileMode = 0600;
 
 ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limit, std::string* message,
                         std::string* problem) {
@@ -54,14 +55,13 @@ ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limi
   return outcome;
 }
 
-// The most message bytes worth reading for `image`: from its header when that
-// is plain, else from loading it (which also tells why it cannot be loaded).
+// The most message bytes worth reading for `image`, known before the message
+// is read; empty, after saying why, when the image cannot be loaded.
 std::optional<int32_t> MessageLimit(const std::string& image, CarrierFormat format, int* exitCode) {
-  if (const std::optional<int32_t> capacity = CapacityFromHeaders(image, format)) return capacity;
-  Magic probe(image, "", format);
-  const int32_t capacity = probe.Capacity();
+  const std::unique_ptr<ImpExp> probe = CreateEngine(image, "", format);
+  const int32_t capacity = probe->Capacity();
   if (capacity == StatusLoadFailed) {
-    *exitCode = EngineFailure(probe, capacity, image);
+    *exitCode = EngineFailure(*probe, capacity, image);
     return std::nullopt;
   }
   return capacity;
@@ -72,19 +72,17 @@ CarrierFormat FormatOf(const Options& options) {
 }
 
 int Capacity(const Options& options) {
-  Magic engine(options.image, "", FormatOf(options));
-  const int32_t capacity = engine.Capacity();
-  if (capacity == StatusLoadFailed) return EngineFailure(engine, capacity, options.image);
+  const std::unique_ptr<ImpExp> engine = CreateEngine(options.image, "", FormatOf(options));
+  const int32_t capacity = engine->Capacity();
+  if (capacity == StatusLoadFailed) return EngineFailure(*engine, capacity, options.image);
   std::cout << capacity << "\n";
   if (capacity < 0) std::cerr << "Image is too small to hold a message\n";
   return kExitOk;
 }
 
 int Hide(const Options& options) {
-  std::optional<ImageFormat> outputFormat;
-  if (options.output) {
-    outputFormat = FormatFromExtension(*options.output);
-    if (!outputFormat) return Fail("--output must end in .png or .bmp: '" + *options.output + "'");
+  if (options.output && !IsImageFileName(*options.output)) {
+    return Fail("--output must end in .png or .bmp: '" + *options.output + "'");
   }
   int exitCode = kExitUsage;
   const std::optional<int32_t> limit = MessageLimit(options.image, FormatOf(options), &exitCode);
@@ -113,10 +111,9 @@ int Hide(const Options& options) {
   if (!password) return Fail(error);
   WipeOnExit wipePassword{*password};
 
-  Magic engine(options.image, *password, FormatOf(options));
-  const StatusCode status = options.output ? engine.EmbedInto(message, *options.output, outputFormat)
-                                           : engine.Embed(message);
-  if (status != StatusOk) return EngineFailure(engine, status, options.image);
+  const std::unique_ptr<ImpExp> engine = CreateEngine(options.image, *password, FormatOf(options));
+  const StatusCode status = options.output ? engine->EmbedInto(message, *options.output) : engine->Embed(message);
+  if (status != StatusOk) return EngineFailure(*engine, status, options.image, options.output.value_or(options.image));
   return kExitOk;
 }
 
@@ -126,16 +123,17 @@ int Reveal(const Options& options) {
   if (!password) return Fail(error);
   WipeOnExit wipePassword{*password};
 
-  Magic engine(options.image, *password);
-  const StatusCode status = engine.Extract();
-  if (status != StatusOk) return EngineFailure(engine, status, options.image);
-  const std::string& message = engine.Message();
+  const std::unique_ptr<ImpExp> engine = CreateEngine(options.image, *password);
+  const StatusCode status = engine->Extract();
+  if (status != StatusOk) return EngineFailure(*engine, status, options.image);
+  const std::string& message = engine->Message();
   if (options.output) {
-    const bool written = ReplaceFile(
-        *options.output,
-        [&](std::FILE* f) { return std::fwrite(message.data(), 1, message.size(), f) == message.size(); },
-        kPlaintextFileMode);
-    if (!written) return Fail("cannot write '" + *options.output + "'");
+    // A plaintext file must not be readable by others while or after it is
+    // written; an existing file keeps the mode its owner chose.
+    std::string problem;
+    if (!SavePrivateFile(*options.output, message, &problem)) {
+      return Fail("cannot write '" + *options.output + "'" + (problem.empty() ? "" : ": " + problem));
+    }
     return kExitOk;
   }
   std::cout.write(message.data(), static_cast<std::streamsize>(message.size()));

@@ -4,13 +4,13 @@
 
 #include "cli/commands.h"
 #include "cli/password_source.h"
-#include "engine/files/interruption.h"
+#include "engine/formats/impexp.h"
 
 int main(int argc, char** argv) {
   // A file size limit must show up as a failed save, not kill the tool mid-write.
   std::signal(SIGXFSZ, SIG_IGN);
   // Ctrl-C, a kill or a closed terminal leave neither a terminal without echo
   // nor temporary files behind.
-  lumenkeep::InstallInterruptionHandlers(&lumenkeep::cli::RestoreTerminalAfterInterruption);
+  lumenkeep::HandleInterruptions(&lumenkeep::cli::RestoreTerminalAfterInterruption);
   return lumenkeep::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc));
 }

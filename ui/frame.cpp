@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -244,8 +245,10 @@ void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {
 }
 
 void Frame::ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const wxString& text) {
-  const wxString reason =
-      code == lumenkeep::StatusLoadFailed ? FromLocaleBytes(engine.LoadProblem()).str() : wxString();
+  const std::string problem = code == lumenkeep::StatusLoadFailed   ? engine.LoadProblem()
+                              : code == lumenkeep::StatusSaveFailed ? engine.SaveProblem()
+                                                                    : std::string();
+  const wxString reason = FromLocaleBytes(problem).str();
   ShowError(text.empty() ? FromLocaleBytes(engine.StatusText(code)).str() : text, ImageErrorDetail(ImagePath(), reason));
 }
 

@@ -7,7 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "engine/files/interruption.h"
+#include "engine/formats/impexp.h"
 #include "lumenkeep/version.h"
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // Ended by Ctrl-C in its terminal, a kill or a closed session, the program
   // leaves no temporary file behind and lets an in-place save finish first.
-  lumenkeep::InstallInterruptionHandlers(nullptr);
+  lumenkeep::HandleInterruptions(nullptr);
 
   // Toolkit messages go to standard error: when there is no display, a
   // message box about it could not be shown anyway.

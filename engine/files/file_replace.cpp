@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/files/file_identity.h"
@@ -70,7 +72,10 @@ bool ResolveTarget(const std::string& path, std::string* resolved) {
   }
   if (errno != ENOENT) return false;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) return false;  // a dangling link: refuse
+  if (::lstat(path.c_str(), &st) == 0) {  // a dangling link: refuse
+    errno = 0;  // not "no such folder": the reason is the link
+    return false;
+  }
   if (::realpath(DirectoryOf(path).c_str(), buffer) == nullptr) return false;
   const std::string folder = buffer;
   *resolved = (folder == "/" ? "" : folder) + "/" + BaseNameOf(path);
@@ -92,6 +97,8 @@ bool WriteContents(int fd, const std::function<bool(std::FILE*)>& write) {
     ::close(streamFd);
     return false;
   }
+  // Whatever errno says afterwards is then about this write.
+  errno = 0;
   bool ok = write(stream.get());
   ok = ok && std::fflush(stream.get()) == 0 && !std::ferror(stream.get());
   ok = (std::fclose(stream.release()) == 0) && ok;
@@ -99,7 +106,13 @@ bool WriteContents(int fd, const std::function<bool(std::FILE*)>& write) {
 }
 
 bool CopyBytes(int from, int to, off_t size) {
-  std::vector<char> buffer(kCopyBlock);
+  std::vector<char> buffer;
+  try {
+    buffer.resize(kCopyBlock);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
   for (off_t at = 0; at < size;) {
     const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
     if (got < 0 && errno == EINTR) continue;
@@ -129,8 +142,10 @@ bool MoveIntoPlace(int folder, const std::string& name, bool exists, TemporaryFi
 }
 
 // The file keeps its inode, and with it its links, owner and attributes: the
-// complete new contents, already safe in `copy`, are written over it.
-bool OverwriteInPlace(const std::string& target, const struct stat& original, TemporaryFile& copy) {
+// complete new contents, already safe in `copy`, are written over it. Once
+// that has begun, a failure names the kept copy in `keptCopy`.
+bool OverwriteInPlace(const std::string& target, const struct stat& original, TemporaryFile& copy,
+                      std::string* keptCopy) {
   // Cutting this short could leave a half-written picture and its copy
   // removed; an interruption waits until the copy has done its job.
   HoldInterruptions hold;
@@ -158,7 +173,8 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
   copy.Keep();
   if (!CopyBytes(copy.fd(), out.get(), contents.st_size) || ::ftruncate(out.get(), contents.st_size) != 0 ||
       ::fsync(out.get()) != 0 || !out.Close()) {
-    return false;  // the kept copy holds the whole new file
+    *keptCopy = copy.path();  // it holds the whole new file
+    return false;
   }
   copy.Remove();
   // Not synced, a removed copy may come back after a crash; it then equals
@@ -167,11 +183,26 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
   return true;
 }
 
-}  // namespace
+// Why a step of a save failed, from the system's error number.
+std::string SaveProblem(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return "no such folder";
+    case EISDIR: return "is a folder";
+    case EACCES: case EPERM: return "permission denied";
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "file too large";
+    case ENAMETOOLONG: return "file name is too long";
+    case ELOOP: return "too many symbolic links";
+    case EIO: return "input/output error";
+    case ENOMEM: return "not enough memory";
+    default: return "";
+  }
+}
 
-bool IsReplaceTemporaryName(const std::string& name) { return IsSaveTemporaryName(name); }
-
-bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode) {
+bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode,
+             SaveFailure& failure) {
   std::string target;
   if (!ResolveTarget(path, &target)) return false;
 
@@ -179,9 +210,15 @@ bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
   const bool exists = ::stat(target.c_str(), &original) == 0;
   if (!exists && errno != ENOENT) return false;
   if (exists) {
-    if (!S_ISREG(original.st_mode)) return false;
+    if (!S_ISREG(original.st_mode)) {
+      failure.problem = S_ISDIR(original.st_mode) ? "is a folder" : "not a regular file";
+      return false;
+    }
     // Refuse before writing anything: the user may not change this file.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      if (errno == EACCES || errno == EPERM) failure.problem = "read-only";
+      return false;
+    }
   }
 
   const std::string folderPath = DirectoryOf(target);
@@ -218,8 +255,30 @@ bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     ::fchmod(temporary.fd(), kPrivate);
   }
   if (::fsync(temporary.fd()) != 0) return false;
-  return inPlace ? OverwriteInPlace(target, original, temporary)
+  return inPlace ? OverwriteInPlace(target, original, temporary, &failure.keptCopy)
                  : MoveIntoPlace(folder.get(), name, exists, temporary);
+}
+
+}  // namespace
+
+std::string SaveFailure::Text() const {
+  if (keptCopy.empty()) return problem;
+  const std::string kept = "the file may be partly overwritten; the complete new file is kept as " + keptCopy;
+  return problem.empty() ? kept : problem + "; " + kept;
+}
+
+bool IsReplaceTemporaryName(const std::string& name) { return IsSaveTemporaryName(name); }
+
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode,
+                 SaveFailure* failure) {
+  SaveFailure found;
+  errno = 0;
+  if (Replace(path, write, newFileMode, found)) return true;
+  // errno is still that of the step that failed: what ran since (closing and
+  // removing the temporary file) succeeded or left it alone.
+  if (found.problem.empty()) found.problem = SaveProblem(errno);
+  if (failure != nullptr) *failure = std::move(found);
+  return false;
 }
 
 }  // namespace lumenkeep

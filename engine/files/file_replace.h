@@ -22,8 +22,25 @@
 
 namespace lumenkeep {
 
+// Why a save failed, as far as it is known.
+struct SaveFailure {
+  // In words the user can act on ("no such folder", "is a folder",
+  // "read-only", "the disk is full"); empty when the system said nothing more
+  // telling.
+  std::string problem;
+  // Set when the failure came while the new contents were copied over the
+  // file in place: the file may then be partly new, and this is the path of
+  // the kept ".lumenkeep-new-" file holding the complete new contents.
+  std::string keptCopy;
+
+  // `problem`, followed by where the complete new contents are when they were
+  // kept.
+  std::string Text() const;
+};
+
 // Replaces the file at `path` (or creates it) with what `write` puts into the
-// stream it is given; `write` returns false when it failed.
+// stream it is given; `write` returns false when it failed (with errno set, if
+// the system said why).
 //
 // - An existing target must be a regular file that the user may write;
 //   otherwise nothing is written at all.
@@ -38,8 +55,9 @@ namespace lumenkeep {
 //   the folder could not be synced after the rename (the new file may then be
 //   in place but not yet safe), or when an in-place copy failed half-way (the
 //   complete new contents then stay in the kept ".lumenkeep-new-" file).
+//   `failure`, when given, then says why and names a kept file.
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                 mode_t newFileMode = 0666);
+                 mode_t newFileMode = 0666, SaveFailure* failure = nullptr);
 
 // Whether `name` (a file name without folder) is one of the temporary files
 // that ReplaceFile creates; a process killed mid-save can leave one behind.

@@ -18,8 +18,8 @@ namespace lumenkeep {
 // async-signal-safe and may be null), removes every registered file, and ends
 // the program as the signal would have ended it.
 //
-// lumenkeep-cli calls this in main(); the desktop program can do the same in
-// its start-up, before the first save.
+// The programs call this at start-up, before the first save, through the
+// engine's interface (HandleInterruptions).
 void InstallInterruptionHandlers(void (*programCleanup)());
 
 // The file at `path` is removed if the program is interrupted while this

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace lumenkeep {
@@ -189,7 +190,10 @@ bool TemporaryFile::CreateUnnamed(mode_t mode) {
 
 bool TemporaryFile::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = names_.Make(TemporaryKind::Partial, RandomPart());
+    // Everything that allocates comes before the file exists: running out of
+    // memory after it would leave the file behind.
+    std::string name = names_.Make(TemporaryKind::Partial, RandomPart());
+    const std::string fullPath = folderPath_ + "/" + name;
     {
       // Created and registered in one step, as far as interruptions go.
       HoldInterruptions hold;
@@ -198,8 +202,8 @@ bool TemporaryFile::CreateNamed(mode_t mode) {
         if (errno == EEXIST) continue;
         return false;
       }
-      name_ = name;
-      removal_ = RemoveOnInterruption(path());
+      name_ = std::move(name);
+      removal_ = RemoveOnInterruption(fullPath);
     }
     // A later save removing stale files could have taken the new file for one
     // before it was locked; then start again with another name.
@@ -215,21 +219,24 @@ bool TemporaryFile::CreateNamed(mode_t mode) {
 
 bool TemporaryFile::Name(TemporaryKind kind, bool removeOnInterruption) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = names_.Make(kind, RandomPart());
+    // As in CreateNamed, nothing allocates once the name is on disk.
+    std::string name = names_.Make(kind, RandomPart());
+    const std::string fullPath = folderPath_ + "/" + name;
+    const std::string procPath = named() ? std::string() : ProcPathOf(fd_);
     HoldInterruptions hold;
     int done;
     if (named()) {
       done = ::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE);
       if (done != 0 && errno == EINVAL) done = ::renameat(folder_, name_.c_str(), folder_, name.c_str());
     } else {
-      done = ::linkat(AT_FDCWD, ProcPathOf(fd_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+      done = ::linkat(AT_FDCWD, procPath.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
     }
     if (done != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
-    name_ = name;
-    removal_ = removeOnInterruption ? RemoveOnInterruption(path()) : RemoveOnInterruption();
+    name_ = std::move(name);
+    removal_ = removeOnInterruption ? RemoveOnInterruption(fullPath) : RemoveOnInterruption();
     return true;
   }
   errno = EEXIST;

@@ -1,6 +1,9 @@
 #include "engine/formats/impexp.h"
 
+#include "engine/files/file_replace.h"
+#include "engine/files/interruption.h"
 #include "engine/formats/magic.h"
+#include "engine/image/image_format.h"
 
 namespace lumenkeep {
 
@@ -12,6 +15,20 @@ std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string&
 
 std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password, CarrierFormat format) {
   return std::make_unique<Magic>(path, password, format);
+}
+
+bool IsImageFileName(const std::string& path) { return FormatFromExtension(path).has_value(); }
+
+void HandleInterruptions(void (*programCleanup)()) { InstallInterruptionHandlers(programCleanup); }
+
+bool SavePrivateFile(const std::string& path, const std::string& contents, std::string* problem) {
+  constexpr mode_t kOwnerOnly = 0600;
+  SaveFailure failure;
+  const bool saved = ReplaceFile(
+      path, [&](std::FILE* f) { return std::fwrite(contents.data(), 1, contents.size(), f) == contents.size(); },
+      kOwnerOnly, &failure);
+  if (!saved) *problem = failure.Text();
+  return saved;
 }
 
 }  // namespace lumenkeep

@@ -29,13 +29,21 @@ class ImpExp {
   // Reads, deciphers and checks the hidden message. On StatusOk the message is
   // available through Message(); otherwise -1 (not loadable), -2 (no marker,
   // and too small to be sealed), -3 or -4 (default format), -6 (no marker,
-  // and did not open as sealed) or -7 (sealed: not enough memory).
+  // and did not open as sealed) or -7 (not enough memory).
   virtual StatusCode Extract() = 0;
 
   // Enciphers `message` (any bytes), hides it and replaces the image file.
-  // StatusOk, or -1 (not loadable), -3 (does not fit), -5 (could not save),
-  // -7 (sealed: not enough memory).
+  // StatusOk, or -1 (not loadable), -3 (does not fit), -5 (could not save:
+  // see SaveProblem), -7 (not enough memory).
   virtual StatusCode Embed(const std::string& message) = 0;
+
+  // Like Embed, but writes the carrier to `outputPath`, in the format its
+  // name gives (see IsImageFileName; another name is refused with -5), and
+  // leaves the image file alone. Also -3 when the output format cannot keep
+  // every sample the message occupies (a BMP drops a PNG's alpha), or, sealed,
+  // the samples it spreads over (a BMP repeats a grey image's samples in three
+  // channels).
+  virtual StatusCode EmbedInto(const std::string& message, const std::string& outputPath) = 0;
 
   virtual std::string StatusText(StatusCode code) const = 0;
 
@@ -50,6 +58,20 @@ class ImpExp {
   // words the user can act on ("no such file", "not a BMP or PNG file");
   // empty when the last load succeeded.
   virtual std::string LoadProblem() const = 0;
+
+  // Why the last Embed or EmbedInto that returned -5 could not save, in words
+  // the user can act on ("no such folder", "read-only", "the disk is full",
+  // or that the image changed while it was being saved); when the image may
+  // have been left partly overwritten, also where the complete new image is
+  // kept. Empty when the system said nothing more, or nothing failed.
+  virtual std::string SaveProblem() const = 0;
+
+  // After a save that returned -5 while the new image was being copied over
+  // the old one in place (as it is when the image has other hard links, or
+  // its folder takes no new file): the path of the kept file holding the
+  // complete new image, the image itself being possibly partly new. Empty
+  // after any other outcome.
+  virtual std::string KeptCopy() const = 0;
 };
 
 // Builds an engine: runs the cipher's self-checks, derives the key from the
@@ -57,5 +79,24 @@ class ImpExp {
 std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password);
 // The same, hiding and measuring capacity in `format`.
 std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password, CarrierFormat format);
+
+// Whether EmbedInto can write a file of this name: it ends in .png or .bmp,
+// in any case, which picks the format.
+bool IsImageFileName(const std::string& path);
+
+// For programs, once at start-up, before the first save: on Ctrl-C, a kill
+// (SIGTERM) or a closed terminal (SIGHUP), the engine's temporary files are
+// removed and an in-place save is let finish before the program ends as the
+// signal would have ended it. `programCleanup`, when given, runs first (the
+// program's own undo, such as restoring the terminal); it must be
+// async-signal-safe. A signal ignored when the program starts (nohup, a
+// background job) stays ignored.
+void HandleInterruptions(void (*programCleanup)());
+
+// Writes `contents` to the file at `path` as the engine saves an image: never
+// seen half-written, an existing file keeping its owner, mode and links; a
+// new file is readable and writable by its owner only. False when it could
+// not, with `problem` saying why in the words of SaveProblem (or empty).
+bool SavePrivateFile(const std::string& path, const std::string& contents, std::string* problem);
 
 }  // namespace lumenkeep

@@ -1,6 +1,7 @@
 #include "engine/formats/magic.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "crypto/secure_wipe.h"
@@ -55,6 +56,10 @@ const std::string& Magic::Message() const { return message_; }
 
 std::string Magic::LoadProblem() const { return loadProblem_; }
 
+std::string Magic::SaveProblem() const { return saveProblem_; }
+
+std::string Magic::KeptCopy() const { return keptCopy_; }
+
 bool Magic::LoadImage(CarrierImage& image, uint64_t keep) {
   const bool loaded = keep == UINT64_MAX ? image.Load(path_) : image.LoadLeading(path_, keep);
   loadProblem_ = image.LoadProblem();
@@ -97,10 +102,55 @@ void Magic::WriteStream(const std::string& message, CarrierImage& image) const {
   }
 }
 
-StatusCode Magic::Embed(const std::string& message) { return EmbedInto(message, path_, std::nullopt); }
+StatusCode Magic::Embed(const std::string& message) {
+  // The secrets' buffers and the sealed format's tables are as large as the
+  // message or the picture: running out of memory for them is an answer, not
+  // the end of a program that runs the engine on a thread of its own.
+  try {
+    return Save(message, path_, std::nullopt);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
 
-StatusCode Magic::EmbedInto(const std::string& message, const std::string& outputPath,
-                            std::optional<ImageFormat> format) {
+StatusCode Magic::EmbedInto(const std::string& message, const std::string& outputPath) {
+  const std::optional<ImageFormat> format = FormatFromExtension(outputPath);
+  if (!format) {
+    saveProblem_ = "the name does not end in .png or .bmp";
+    keptCopy_.clear();
+    return StatusSaveFailed;
+  }
+  try {
+    return Save(message, outputPath, format);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
+StatusCode Magic::WriteImage(const CarrierImage& image, const std::string& outputPath, ImageFormat format) {
+  // Written in its own format, the image copies all but its samples from the
+  // file it was loaded from, which must not have changed since: another save
+  // of the same file (a second hide) may have come in between.
+  const bool fromItsFile = format == image.Format();
+  bool changed = false;
+  SaveFailure failure;
+  const bool saved = ReplaceFile(
+      outputPath,
+      [&](std::FILE* file) {
+        const bool written = image.WriteTo(file, format);
+        changed = !written && fromItsFile && !image.SourceUnchanged();
+        return written;
+      },
+      0666, &failure);
+  if (saved) return StatusOk;
+  saveProblem_ = changed ? "the file changed while it was being saved; nothing was written" : failure.Text();
+  keptCopy_ = failure.keptCopy;
+  return StatusSaveFailed;
+}
+
+StatusCode Magic::Save(const std::string& message, const std::string& outputPath, std::optional<ImageFormat> format) {
+  saveProblem_.clear();
+  keptCopy_.clear();
   CarrierImage image;
   if (!LoadImage(image)) return StatusLoadFailed;
   // A carrier is written back in the format it came in, whatever its name:
@@ -113,9 +163,7 @@ StatusCode Magic::EmbedInto(const std::string& message, const std::string& outpu
   if (streamSamples > image.SamplesKeptAs(outputFormat)) return StatusTooLong;
 
   WriteStream(message, image);
-
-  const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
-  return saved ? StatusOk : StatusSaveFailed;
+  return WriteImage(image, outputPath, outputFormat);
 }
 
 namespace {
@@ -137,11 +185,18 @@ StatusCode Magic::EmbedSealed(const std::string& message, const std::string& out
   const uint64_t count = SamplesReadBack(image, outputFormat);
   const StatusCode written = WriteSealed(image.Samples(), count, message, password_, sealed_);
   if (written != StatusOk) return written;
-  const bool saved = ReplaceFile(outputPath, [&](std::FILE* file) { return image.WriteTo(file, outputFormat); });
-  return saved ? StatusOk : StatusSaveFailed;
+  return WriteImage(image, outputPath, outputFormat);
 }
 
 StatusCode Magic::Extract() {
+  try {
+    return ExtractMessage();
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
+StatusCode Magic::ExtractMessage() {
   // The message needs only the samples its stream spans, which a first look
   // at the stream's start tells; the whole file is then read and checked but
   // only those samples kept. (A file changed between the two reads is read

@@ -30,16 +30,18 @@ class Magic : public ImpExp {
   const std::string& Message() const override;
   int32_t Capacity() override;
   std::string LoadProblem() const override;
-
-  // Like Embed, but writes the carrier to `outputPath` in `format` and leaves
-  // the image file itself alone. Refuses with -3 when the output format cannot
-  // keep every sample the message occupies (a BMP drops a PNG's alpha), or,
-  // sealed, the samples it spreads over (a BMP repeats a grey image's samples
-  // in three channels).
-  StatusCode EmbedInto(const std::string& message, const std::string& outputPath,
-                       std::optional<ImageFormat> format);
+  StatusCode EmbedInto(const std::string& message, const std::string& outputPath) override;
+  std::string SaveProblem() const override;
+  std::string KeptCopy() const override;
 
  private:
+  // Embed and EmbedInto: the carrier to `outputPath`, in `format` or the
+  // image's own. Memory running out comes out as a std::bad_alloc.
+  StatusCode Save(const std::string& message, const std::string& outputPath, std::optional<ImageFormat> format);
+  StatusCode ExtractMessage();
+  // Replaces `outputPath` with `image` in `format`, remembering why when it
+  // cannot.
+  StatusCode WriteImage(const CarrierImage& image, const std::string& outputPath, ImageFormat format);
   // Writes marker, length and ciphertext of `message` into the image's samples.
   void WriteStream(const std::string& message, CarrierImage& image) const;
   // Loads the engine's image (its first `keep` samples, or all), remembering
@@ -57,6 +59,8 @@ class Magic : public ImpExp {
   TwofishSchedule schedule_;
   std::string message_;
   std::string loadProblem_;
+  std::string saveProblem_;
+  std::string keptCopy_;
 };
 
 }  // namespace lumenkeep

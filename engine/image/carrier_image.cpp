@@ -132,4 +132,10 @@ bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   }
 }
 
+bool CarrierImage::SourceUnchanged() const {
+  InputFile source;
+  std::string problem;
+  return source.Open(path_, &problem) && source.Identity() == identity_;
+}
+
 }  // namespace lumenkeep

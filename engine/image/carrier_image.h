@@ -60,6 +60,9 @@ class CarrierImage {
   // 16-bit PNG the high bytes. In the other format, a plain 24-bit BMP or
   // 8-bit PNG. False when writing failed, or not every sample was loaded.
   bool WriteTo(std::FILE* file, ImageFormat format) const;
+  // Whether the file the image was loaded from is still the one loaded, as
+  // WriteTo in that format requires.
+  bool SourceUnchanged() const;
 
  private:
   bool Read(const std::string& path, uint64_t keep, bool wholeFile);

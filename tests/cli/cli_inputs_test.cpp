@@ -165,5 +165,14 @@ TEST_F(CliInputs, RevealedMessageFileIsPrivateUnlessItAlreadyExisted) {
   EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(existing));
 }
 
+TEST_F(CliInputs, ARevealedMessageFileThatCannotBeWrittenSaysWhy) {
+  ASSERT_EQ(CreateEngine(image_, "pw")->Embed("plaintext"), StatusOk);
+  const std::string nowhere = dir_.File("missing/message.txt");
+  const CommandResult r = Cli({"reveal", image_, "--output", nowhere}, "", {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "lumenkeep-cli: cannot write '" + nowhere + "': no such folder\n");
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
 }  // namespace lumenkeep

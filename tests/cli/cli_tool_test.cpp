@@ -162,20 +162,70 @@ TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
   EXPECT_EQ(reveal.err, "");
 }
 
-TEST_F(CliTool, SaveFailureExitsSevenAndLeavesTheImage) {
-  ASSERT_EQ(::chmod(image_.c_str(), 0444), 0);
+TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string locked = dir_.File("locked.png");
+  testing::WriteFileBytes(locked, ReadFileBytes(image_));
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(dir_.File("folder.png").c_str(), 0755), 0);
   const auto before = ReadFileBytes(image_);
   testing::ChildOptions asNobody;
   asNobody.unprivileged = true;
+  testing::ChildOptions limited;
+  limited.fileSizeLimit = 1024;
   // A copy that the unprivileged user can run wherever the build tree lies.
   const std::string program = dir_.File("lumenkeep-cli");
   testing::WriteFileBytes(program, ReadFileBytes(LUMENKEEP_CLI_PATH));
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-  const CommandResult r = Cli({"hide", image_}, "m", {"LUMENKEEP_PASSWORD=pw"}, asNobody, program);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    testing::ChildOptions limits;
+    std::vector<std::string> env;
+    std::string second;  // the line after the engine's text
+  } cases[] = {
+      {"read-only image", {"hide", locked}, asNobody, {}, locked + ": read-only"},
+      {"no such folder", {"hide", image_, "--output", dir_.File("missing/out.png")}, {}, {},
+       dir_.File("missing/out.png") + ": no such folder"},
+      {"a folder", {"hide", image_, "--output", dir_.File("folder.png")}, {}, {},
+       dir_.File("folder.png") + ": is a folder"},
+      {"file size limit", {"hide", image_, "--output", dir_.File("large.png")}, limited, {},
+       dir_.File("large.png") + ": file too large"},
+      // Another save (a second hide, say) came between reading and writing.
+      {"changed meanwhile", {"hide", image_}, {}, {"LUMENKEEP_TEST_CHANGE_BEFORE_WRITE=" + image_},
+       image_ + ": the file changed while it was being saved; nothing was written"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> env = c.env;
+    env.push_back("LUMENKEEP_PASSWORD=pw");
+    const CommandResult r = Cli(c.args, "m", env, c.limits,
+                                c.limits.unprivileged ? program : LUMENKEEP_CLI_SAVE_FAULTS_PATH);
+    EXPECT_EQ(r.exitCode, 7) << c.what;
+    EXPECT_EQ(r.err, "Failed to save image\n" + c.second + "\n") << c.what;
+  }
+  EXPECT_EQ(ReadFileBytes(locked), before);
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"carrier.png", "folder.png", "locked.png", "lumenkeep-cli",
+                                                       "password.txt"}));
+}
+
+TEST_F(CliTool, AnImageLeftPartlyOverwrittenNamesItsKeptCopy) {
+  // A second link makes the save copy the new picture over the file itself;
+  // the disk fills up a hundred bytes into that copy.
+  ASSERT_EQ(::link(image_.c_str(), dir_.File("link.png").c_str()), 0);
+  const CommandResult r = Cli({"hide", image_}, "kept", {"LUMENKEEP_PASSWORD=pw", "LUMENKEEP_TEST_COPY_FAILS_AFTER=100"},
+                              {}, LUMENKEEP_CLI_SAVE_FAULTS_PATH);
+  std::string kept;
+  for (const std::string& name : dir_.Entries()) {
+    if (name.rfind(".carrier.png.lumenkeep-new-", 0) == 0) kept = dir_.File(name);
+  }
+  ASSERT_FALSE(kept.empty()) << r.err;
   EXPECT_EQ(r.exitCode, 7);
-  EXPECT_EQ(r.err, "Failed to save image\n");
-  EXPECT_EQ(ReadFileBytes(image_), before);
+  EXPECT_EQ(r.err, "Failed to save image\n" + image_ +
+                       ": the disk is full; the file may be partly overwritten; the complete new file is kept as " +
+                       kept + "\n");
+  const CommandResult fromKept = Cli({"reveal", kept}, "", {"LUMENKEEP_PASSWORD=pw"});
+  EXPECT_EQ(fromKept.exitCode, 0) << fromKept.err;
+  EXPECT_EQ(fromKept.out, "kept");
 }
 
 TEST_F(CliTool, WrongUsageAndMissingPasswordExitOne) {

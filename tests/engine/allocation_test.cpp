@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,11 +24,15 @@
 
 namespace {
 std::atomic<std::size_t> largestRequest{0};
+// Allocations to let through before one fails; negative: none fails.
+std::atomic<long> allocationsBeforeFailure{-1};
 
-void Note(std::size_t size) {
+// Notes the request; false when it is the one to fail.
+bool Note(std::size_t size) {
   std::size_t seen = largestRequest.load();
   while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
   }
+  return allocationsBeforeFailure.load() < 0 || allocationsBeforeFailure.fetch_sub(1) != 0;
 }
 }  // namespace
 
@@ -37,21 +42,21 @@ void Note(std::size_t size) {
 #endif
 
 void* operator new(std::size_t size) {
-  Note(size);
+  if (!Note(size)) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-  Note(size);
+  if (!Note(size)) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  Note(size);
+  if (!Note(size)) return nullptr;
   return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  Note(size);
+  if (!Note(size)) return nullptr;
   return std::malloc(size ? size : 1);
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -227,6 +232,68 @@ TEST(Allocation, APictureTooLargeForTheMemoryAtHandSaysSo) {
     return 0;
   });
   EXPECT_EQ(result, 0);
+}
+
+// Runs `operation` with its `failing`-th allocation failing (counted from 0).
+StatusCode WithAllocationFailing(long failing, const std::function<StatusCode()>& operation) {
+  allocationsBeforeFailure = failing;
+  StatusCode status = 0;
+  try {
+    status = operation();
+  } catch (const std::bad_alloc&) {
+    status = 99;
+  }
+  allocationsBeforeFailure = -1;
+  return status;
+}
+
+TEST(Allocation, EveryAllocationThatFailsIsAnsweredAndLeavesThePictureAlone) {
+  // Every allocation of a hide and then of a reveal is made to fail in turn,
+  // until one runs through: whichever it was (a secret buffer, the sealed
+  // format's tables, the picture's samples, a name), the engine answers, as
+  // a window's worker thread must not end the program. Reading the picture
+  // is a load failure, saving's buffers a failed save; nothing is ever
+  // half-written or left behind.
+  const SealedSettings cheapSealed{{1, {1, 8192}}, RandomBytes};
+  for (const CarrierFormat format : {CarrierFormat::Default, CarrierFormat::Sealed}) {
+    SCOPED_TRACE(format == CarrierFormat::Sealed ? "sealed" : "default");
+    TempDir dir;
+    const std::string path = dir.File("c.png");
+    testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+    const std::vector<uint8_t> original = testing::ReadFileBytes(path);
+    const std::string message(300, 'm');
+
+    long failing = 0;
+    std::vector<long> outOfMemory;
+    for (;; ++failing) {
+      ASSERT_LT(failing, 100000) << "the hide never ran through";
+      Magic engine(path, "pw", format, cheapSealed);
+      const StatusCode status = WithAllocationFailing(failing, [&] { return engine.Embed(message); });
+      if (status == StatusOk) break;
+      ASSERT_NE(status, 99) << "std::bad_alloc left Embed at allocation " << failing;
+      EXPECT_TRUE(status == StatusOutOfMemory || status == StatusLoadFailed || status == StatusSaveFailed)
+          << status << " at allocation " << failing;
+      if (status == StatusOutOfMemory) outOfMemory.push_back(failing);
+      ASSERT_EQ(testing::ReadFileBytes(path), original) << "changed by a hide that failed at " << failing;
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"c.png"}) << failing;
+    }
+    EXPECT_FALSE(outOfMemory.empty()) << "no allocation of the hide's own (" << failing << " in all)";
+
+    outOfMemory.clear();
+    for (failing = 0;; ++failing) {
+      ASSERT_LT(failing, 100000) << "the reveal never ran through";
+      Magic engine(path, "pw", CarrierFormat::Default, cheapSealed);
+      const StatusCode status = WithAllocationFailing(failing, [&] { return engine.Extract(); });
+      if (status == StatusOk) {
+        EXPECT_EQ(engine.Message(), message);
+        break;
+      }
+      ASSERT_NE(status, 99) << "std::bad_alloc left Extract at allocation " << failing;
+      EXPECT_TRUE(status == StatusOutOfMemory || status == StatusLoadFailed) << status << " at " << failing;
+      if (status == StatusOutOfMemory) outOfMemory.push_back(failing);
+    }
+    EXPECT_FALSE(outOfMemory.empty()) << "no allocation of the reveal's own (" << failing << " in all)";
+  }
 }
 
 }  // namespace

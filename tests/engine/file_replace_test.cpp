@@ -275,6 +275,69 @@ TEST(ReplaceFileNew, GetsTheRequestedModeLessTheUmask) {
 }
 
 // -------------------------------------------------------------------------
+// Why a save failed
+
+TEST(ReplaceFileFailure, SaysWhyInTheUsersWords) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("locked.png"), Bytes("old"));
+  ASSERT_EQ(::chmod(dir.File("locked.png").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.File("dangling").c_str()), 0);
+  const std::string large(4096, 'x');
+  ChildOptions asNobody;
+  asNobody.unprivileged = true;
+  ChildOptions limited;
+  limited.fileSizeLimit = 1024;
+  const struct {
+    const char* what;
+    std::string path;
+    ChildOptions saver;
+    const char* problem;
+  } cases[] = {
+      {"missing folder", dir.File("missing/new.png"), {}, "no such folder"},
+      {"a file as folder", dir.File("locked.png/new.png"), {}, "no such folder"},
+      {"a folder", dir.File("folder"), {}, "is a folder"},
+      {"a device", "/dev/null", {}, "not a regular file"},
+      {"read-only file", dir.File("locked.png"), asNobody, "read-only"},
+      {"folder of another user", dir.File("new.png"), asNobody, "permission denied"},
+      {"file size limit", dir.File("large.png"), limited, "file too large"},
+      // The link is refused; that is all there is to say.
+      {"dangling link", dir.File("dangling"), {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int result = RunInChild(c.saver, [&] {
+      SaveFailure failure;
+      failure.keptCopy = "stale";
+      const bool saved = ReplaceFile(c.path, [&](std::FILE* f) { return std::fputs(large.c_str(), f) >= 0; },
+                                     0666, &failure);
+      if (saved) return 1;
+      if (!failure.keptCopy.empty()) return 2;
+      if (failure.problem != c.problem) {
+        std::fprintf(stderr, "said: '%s'\n", failure.problem.c_str());
+        return 3;
+      }
+      return 0;
+    });
+    ASSERT_NE(result, 250) << "could not become nobody";
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("locked.png")), Bytes("old"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"dangling", "folder", "locked.png"}));
+}
+
+TEST(ReplaceFileFailure, PrivateFilesSayWhyToo) {
+  TempDir dir;
+  std::string problem;
+  EXPECT_FALSE(SavePrivateFile(dir.File("missing/message.txt"), "secret", &problem));
+  EXPECT_EQ(problem, "no such folder");
+  EXPECT_TRUE(SavePrivateFile(dir.File("message.txt"), "secret", &problem));
+  EXPECT_EQ(ReadFileBytes(dir.File("message.txt")), Bytes("secret"));
+  EXPECT_EQ(StatOf(dir.File("message.txt")).st_mode & 07777, 0600u);
+}
+
+// -------------------------------------------------------------------------
 // The engine over a hard-linked picture
 
 TEST(ReplaceFileEngine, HiddenMessageReachesEveryLinkOfThePicture) {

@@ -194,7 +194,7 @@ TEST_F(SealedEngine, NewCarrierInAnotherFormatKeepsWhatTheReaderWillSee) {
   // channels only, which is exactly what the BMP's reader sees.
   const std::string rgba = MakePng("rgba.png", 40, 40, PngKind::Rgba);
   const std::string fromRgba = dir_.File("from-rgba.bmp");
-  ASSERT_EQ(Sealed(rgba, "pw").EmbedInto("to bmp", fromRgba, ImageFormat::Bmp), StatusOk);
+  ASSERT_EQ(Sealed(rgba, "pw").EmbedInto("to bmp", fromRgba), StatusOk);
   Magic reader = Reader(fromRgba, "pw");
   ASSERT_EQ(reader.Extract(), StatusOk);
   EXPECT_EQ(reader.Message(), "to bmp");
@@ -203,7 +203,7 @@ TEST_F(SealedEngine, NewCarrierInAnotherFormatKeepsWhatTheReaderWillSee) {
   // survive, so nothing is written.
   const std::string grey = MakePng("grey.png", 40, 40, PngKind::Grey);
   const std::string fromGrey = dir_.File("from-grey.bmp");
-  EXPECT_EQ(Sealed(grey, "pw").EmbedInto("to bmp", fromGrey, ImageFormat::Bmp), StatusTooLong);
+  EXPECT_EQ(Sealed(grey, "pw").EmbedInto("to bmp", fromGrey), StatusTooLong);
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"from-rgba.bmp", "grey.png", "rgba.png"}));
 }
 

@@ -1,7 +1,10 @@
-// A disk that reports an error when asked to make a save durable: the save
-// must fail, and whatever it leaves must be the old file or the complete new
-// one. The program's own fsync replaces the system's here, so that errors can
-// be injected at each step; it has its own test program for that reason.
+// A disk that reports an error when asked to make a save durable, or fills up
+// half-way through a save, and a second save of the same picture coming in
+// between: the save must fail and say why, and whatever it leaves must be the
+// old file or the complete new one. The program's own fsync (and, through
+// tests/support/save_faults.cpp, pwrite and fdopen) replace the system's here,
+// so that faults can be injected at each step; it has its own test program
+// for that reason.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/files/file_replace.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/save_faults.h"
 
 namespace {
 
@@ -125,6 +130,122 @@ TEST(SyncFaults, EngineReportsAFolderThatCannotBeSyncedAsAFailedSave) {
   const StatusCode status = CreateEngine(path, "pw")->Embed("m");
   g_failFolders = false;
   EXPECT_EQ(status, StatusSaveFailed);
+}
+
+std::string Prefix(const std::vector<uint8_t>& bytes, std::size_t n) {
+  return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, bytes.size())));
+}
+
+TEST(WriteFaults, ACopyOverTheFileThatStopsHalfWayNamesWhyAndTheKeptCopy) {
+  const struct {
+    const char* what;
+    int error;
+    const char* problem;
+  } cases[] = {
+      {"disk full", ENOSPC, "the disk is full"},
+      {"quota", EDQUOT, "the disk quota is used up"},
+      {"input/output error", EIO, "input/output error"},
+      {"unknown", ENOLINK, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.File("f");
+    WriteFileBytes(path, Bytes("OLD CONTENTS"));
+    // A second link: the file is written over in place.
+    ASSERT_EQ(::link(path.c_str(), dir.File("g").c_str()), 0);
+    testing::FailPositionalWritesAfter(4, c.error);
+    SaveFailure failure;
+    const bool saved = ReplaceFile(path, WriteNew, 0666, &failure);
+    testing::ClearSaveFaults();
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(failure.problem, c.problem);
+    const std::string keptPrefix = dir.path() + "/.f.lumenkeep-new-";
+    ASSERT_EQ(failure.keptCopy.rfind(keptPrefix, 0), 0u) << failure.keptCopy;
+    EXPECT_EQ(ReadFileBytes(failure.keptCopy), Bytes("new contents"));
+    EXPECT_EQ(ReadFileBytes(path), Bytes("new CONTENTS")) << "not the four bytes written";
+    const std::string kept = "the file may be partly overwritten; the complete new file is kept as " + failure.keptCopy;
+    EXPECT_EQ(failure.Text(), std::string(c.problem).empty() ? kept : std::string(c.problem) + "; " + kept);
+  }
+}
+
+TEST(WriteFaults, TheEngineNamesTheKeptCopyOfAPictureLeftPartlyOverwritten) {
+  TempDir dir;
+  const std::string path = dir.File("c.png");
+  testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  const std::vector<uint8_t> old = ReadFileBytes(path);
+  ASSERT_EQ(::link(path.c_str(), dir.File("link.png").c_str()), 0);
+  const std::unique_ptr<ImpExp> engine = CreateEngine(path, "pw");
+  testing::FailPositionalWritesAfter(100, ENOSPC);
+  const StatusCode status = engine->Embed("lost half-way");
+  testing::ClearSaveFaults();
+
+  ASSERT_EQ(status, StatusSaveFailed);
+  const std::string kept = engine->KeptCopy();
+  EXPECT_EQ(kept.rfind(dir.path() + "/.c.png.lumenkeep-new-", 0), 0u) << kept;
+  EXPECT_EQ(engine->SaveProblem(),
+            "the disk is full; the file may be partly overwritten; the complete new file is kept as " + kept);
+  const std::vector<uint8_t> now = ReadFileBytes(path);
+  const std::vector<uint8_t> whole = ReadFileBytes(kept);
+  EXPECT_EQ(Prefix(now, 100), Prefix(whole, 100)) << "the first hundred bytes are the new ones";
+  EXPECT_NE(now, whole);
+  const std::unique_ptr<ImpExp> reader = CreateEngine(kept, "pw");
+  ASSERT_EQ(reader->Extract(), StatusOk);
+  EXPECT_EQ(reader->Message(), "lost half-way");
+  EXPECT_EQ(old.size(), now.size());
+
+  // The user puts the kept copy in place; the next save says nothing of it.
+  ASSERT_EQ(::rename(kept.c_str(), path.c_str()), 0);
+  ASSERT_EQ(engine->Embed("again"), StatusOk);
+  EXPECT_EQ(engine->KeptCopy(), "");
+  EXPECT_EQ(engine->SaveProblem(), "");
+}
+
+TEST(SaveRaces, ASecondHideBetweenLoadingAndWritingMakesTheFirstFailAndSayWhy) {
+  // Two hides of one picture: the second runs from start to end while the
+  // first has loaded the picture and is about to write it. The first cannot
+  // copy the rest of a file that is no longer the one it read; it writes
+  // nothing and says so, and the second's message stays.
+  const struct {
+    const char* name;
+    bool png;
+    bool inPlace;  // a hard-linked picture is written over, keeping its inode
+  } cases[] = {
+      {"c.bmp", false, false},
+      {"c.bmp", false, true},
+      {"c.png", true, false},
+      {"c.png", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.inPlace ? " in place" : ""));
+    TempDir dir;
+    const std::string path = dir.File(c.name);
+    if (c.png) {
+      testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+    } else {
+      testing::WriteBmp(path, 40, 40, 24, testing::PhotoLike());
+    }
+    std::vector<std::string> entries = {c.name};
+    if (c.inPlace) {
+      ASSERT_EQ(::link(path.c_str(), dir.File("link").c_str()), 0);
+      entries.push_back("link");
+    }
+    StatusCode second = 0;
+    testing::BeforeNextSaveWrites([&] { second = CreateEngine(path, "pw")->Embed("second"); });
+    const std::unique_ptr<ImpExp> first = CreateEngine(path, "pw");
+    const StatusCode status = first->Embed("first");
+    testing::ClearSaveFaults();
+
+    EXPECT_EQ(second, StatusOk);
+    EXPECT_EQ(status, StatusSaveFailed);
+    EXPECT_EQ(first->SaveProblem(), "the file changed while it was being saved; nothing was written");
+    EXPECT_EQ(first->KeptCopy(), "");
+    const std::unique_ptr<ImpExp> reader = CreateEngine(path, "pw");
+    ASSERT_EQ(reader->Extract(), StatusOk);
+    EXPECT_EQ(reader->Message(), "second");
+    EXPECT_EQ(dir.Entries(), entries);
+  }
 }
 
 }  // namespace

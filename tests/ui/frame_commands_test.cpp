@@ -2,11 +2,13 @@
 // password dialog, what the window refuses and allows while a command runs,
 // and closing it meanwhile.
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -423,6 +425,45 @@ TEST_F(RunningCommand, DestroyingTheWindowWaitsForTheCommand) {
   later.join();
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "kept");
   ProcessPendingEvents();
+}
+
+// A file size limit for the test's own process, as long as it lives; the
+// limit shows up as a failed write rather than a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    const rlimit limit = {bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*handler_)(int);
+};
+
+class FailedSave : public FrameTest {};
+
+TEST_F(FailedSave, TheErrorBoxSaysWhyUnderTheEnginesText) {
+  const std::string path = MakeImage();
+  const std::vector<uint8_t> before = ReadFileBytes(path);
+  ASSERT_GT(before.size(), 1024u);
+  Open(path);
+  parts_->message->SetValue("not saved");
+  {
+    const FileSizeLimit limit(1024);
+    wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw"),
+                  ExpectError("Failed to save image", path + ": file too large"));
+  }
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(parts_->message->GetValue(), "not saved");
+  EXPECT_EQ(Status(), "");
 }
 
 }  // namespace

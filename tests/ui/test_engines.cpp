@@ -25,6 +25,12 @@ class HeldEngine : public ImpExp {
   const std::string& Message() const override { return engine_->Message(); }
   int32_t Capacity() override { return engine_->Capacity(); }
   std::string LoadProblem() const override { return engine_->LoadProblem(); }
+  StatusCode EmbedInto(const std::string& message, const std::string& outputPath) override {
+    gate_->Pass();
+    return engine_->EmbedInto(message, outputPath);
+  }
+  std::string SaveProblem() const override { return engine_->SaveProblem(); }
+  std::string KeptCopy() const override { return engine_->KeptCopy(); }
 
  private:
   std::unique_ptr<ImpExp> engine_;

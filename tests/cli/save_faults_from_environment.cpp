@@ -1,0 +1,13 @@
+// Arms the save faults of lumenkeep-cli-save-faults, the tool built with
+// tests/support/save_faults.cpp, before its main() runs.
+
+#include "tests/support/save_faults.h"
+
+namespace {
+
+const bool g_armed = [] {
+  lumenkeep::testing::ArmSaveFaultsFromEnvironment();
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "tests/support/save_faults.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace {
+
+std::mutex g_mutex;
+bool g_writesLimited = false;
+std::size_t g_writesLeft = 0;
+int g_writeError = 0;
+std::function<void()> g_beforeWrite;
+
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  std::size_t allowed = size;
+  {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_writesLimited) {
+      if (g_writesLeft == 0) {
+        errno = g_writeError;
+        return -1;
+      }
+      allowed = std::min(size, g_writesLeft);
+    }
+  }
+  const ssize_t put = ::pwrite64(fd, buffer, allowed, offset);
+  if (put > 0) {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_writesLimited) g_writesLeft -= static_cast<std::size_t>(put);
+  }
+  return put;
+}
+
+extern "C" FILE* fdopen(int fd, const char* mode) {
+  using Fdopen = FILE* (*)(int, const char*);
+  static const Fdopen real = reinterpret_cast<Fdopen>(::dlsym(RTLD_NEXT, "fdopen"));
+  std::function<void()> action;
+  {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    action = std::move(g_beforeWrite);
+    g_beforeWrite = nullptr;
+  }
+  if (action) action();
+  return real(fd, mode);
+}
+
+namespace lumenkeep::testing {
+
+void FailPositionalWritesAfter(std::size_t bytes, int error) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  g_writesLimited = true;
+  g_writesLeft = bytes;
+  g_writeError = error;
+}
+
+void BeforeNextSaveWrites(std::function<void()> action) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  g_beforeWrite = std::move(action);
+}
+
+void ClearSaveFaults() {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  g_writesLimited = false;
+  g_beforeWrite = nullptr;
+}
+
+void ArmSaveFaultsFromEnvironment() {
+  if (const char* bytes = std::getenv("LUMENKEEP_TEST_COPY_FAILS_AFTER")) {
+    FailPositionalWritesAfter(std::strtoull(bytes, nullptr, 10), ENOSPC);
+  }
+  if (const char* path = std::getenv("LUMENKEEP_TEST_CHANGE_BEFORE_WRITE")) {
+    BeforeNextSaveWrites([file = std::string(path)] {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd < 0) return;
+      (void)!::write(fd, "", 1);
+      ::close(fd);
+    });
+  }
+}
+
+}  // namespace lumenkeep::testing

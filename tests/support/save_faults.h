@@ -1,0 +1,29 @@
+// A disk that fills up, and another program that saves the same picture, at
+// chosen moments of a save. A test program that links save_faults.cpp has
+// the system's pwrite (which only the in-place copy of a save uses) and
+// fdopen (where a save starts writing its new contents) replaced; both behave
+// as the system's until a fault is armed.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace lumenkeep::testing {
+
+// From now on, positional writes put out `bytes` more bytes in all, then fail
+// with `error`: a copy over the file stops part-way.
+void FailPositionalWritesAfter(std::size_t bytes, int error);
+
+// `action` runs once, when the next save is about to write its new contents:
+// after the picture was loaded, before it is written.
+void BeforeNextSaveWrites(std::function<void()> action);
+
+// Disarms both.
+void ClearSaveFaults();
+
+// For a program under test, armed from its environment at start-up:
+// LUMENKEEP_TEST_COPY_FAILS_AFTER=BYTES (then ENOSPC), and
+// LUMENKEEP_TEST_CHANGE_BEFORE_WRITE=PATH, which appends a byte to PATH.
+void ArmSaveFaultsFromEnvironment();
+
+}  // namespace lumenkeep::testing
