@@ -151,11 +151,16 @@ void Frame::CommandFinished() {
   SetStatusText(wxEmptyString);
   const bool succeeded = done->kind == EngineCommand::Kind::Hide ? ShowHidden(*done) : ShowRead(*done);
 
-  // Back where it was, unless the user has put it elsewhere meanwhile.
-  wxWindow* focus = focusBeforeCommand.get();
+  // Back where it was, unless the user has put it elsewhere meanwhile. Keys
+  // just read take it instead: the list is what the user came for, and
+  // otherwise its rows would be out of the arrow keys' reach.
+  const bool keysRead = succeeded && done->kind == EngineCommand::Kind::Read && keyList->IsShown();
+  wxWindow* focus = keysRead ? keyList : focusBeforeCommand.get();
   const wxWindow* focusNow = FindFocus();
-  if (focus != nullptr && focus != focusNow && (focusNow == nullptr || focusNow == focusWhileRunning) &&
-      focus->IsShownOnScreen() && focus->IsEnabled()) {
+  // A control hidden meanwhile (the message, when the key list took its
+  // place) keeps nothing the user chose.
+  const bool focusLeftAlone = focusNow == nullptr || focusNow == focusWhileRunning || !focusNow->IsShown();
+  if (focus != nullptr && focus != focusNow && focusLeftAlone && focus->IsShownOnScreen() && focus->IsEnabled()) {
     focus->SetFocus();
   }
   focusBeforeCommand = nullptr;
@@ -190,6 +195,9 @@ bool Frame::ShowRead(const EngineCommand& command) {
   const bool keyView = message.str().StartsWith(kKeyListPrefix);
   keysCheck->Enable(keyView);
   SwitchView(keyView);
+  // The caret on the first key, unselected: selecting would put its value on
+  // the clipboard before the user has chosen it.
+  if (keyView && keyList->GetItemCount() > 0) keyList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   SetStatusText(ReadStatus(command.image));
   return true;
 }
