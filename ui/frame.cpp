@@ -17,7 +17,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "engine/formats/impexp.h"
 #include "ui/app_icon.h"
@@ -221,14 +220,10 @@ bool Frame::UseImage(const wxString& path) {
 void Frame::UpdateCapacity() {
   const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return;
-  int32_t capacity;
-  std::unique_ptr<lumenkeep::ImpExp> engine;
-  {
-    wxBusyCursor busy;
-    engine = makeEngine(path->str(), "", CarrierFormat::Default);
-    capacity = engine->Capacity();
-  }
-  ShowCapacity(*engine, capacity);
+  // From the image's headers: the picture itself is decoded only by a
+  // command, on the worker thread.
+  const std::unique_ptr<lumenkeep::ImpExp> engine = makeEngine(path->str(), "", CarrierFormat::Default);
+  ShowCapacity(*engine, engine->Capacity());
 }
 
 void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {

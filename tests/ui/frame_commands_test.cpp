@@ -7,8 +7,11 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/ui/frame_fixture.h"
 #include "ui/frame_texts.h"
@@ -123,6 +126,68 @@ TEST_F(SealedCommands, TheDialogOffersSealedOnlyForAMessageThatFitsSealed) {
     frame_->Destroy();
     frame_ = nullptr;
     ProcessPendingEvents(1);
+  }
+}
+
+// The window's own thread only measures the image, by its headers; decoding
+// it (seconds for a large picture) is the worker's.
+TEST_F(SealedCommands, TheWindowThreadOnlyMeasuresAndAsksEachFormatOnce) {
+  const std::string path = MakeImage();
+  const int32_t sealed = SealedCapacity(path);
+  auto log = std::make_shared<EngineLog>();
+  Open(path, LoggedEngines(log, CheapEngines()));
+  using Calls = std::vector<std::string>;
+  // The counter.
+  EXPECT_EQ(log->Calls(), Calls{"window: Capacity (default)"});
+
+  // Split by thread: the window measures before the password dialog, the
+  // worker hides after it.
+  const auto onThread = [](const Calls& calls, const std::string& thread) {
+    Calls on;
+    for (const std::string& call : calls) {
+      if (call.rfind(thread + ": ", 0) == 0) on.push_back(call);
+    }
+    return on;
+  };
+  const Calls measured = {"window: Capacity (default)", "window: Capacity (sealed)"};
+  const struct {
+    const char* what;
+    std::string message;
+    PasswordAnswer answer;
+    Calls hidden;
+  } cases[] = {
+      {"too long to be sealed", std::string(sealed + 1, 'a'), PasswordAnswer::Ok, {"worker: Embed (default)"}},
+      {"sealed", "meet at dawn", PasswordAnswer::OkSealed, {"worker: Embed (sealed)"}},
+      {"cancelled", "never hidden", PasswordAnswer::Cancel, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    parts_->message->SetValue(c.message);
+    const size_t before = log->Calls().size();
+    wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", c.answer));
+    const Calls calls = log->CallsAfter(before);
+    EXPECT_EQ(onThread(calls, "window"), measured);
+    EXPECT_EQ(onThread(calls, "worker"), c.hidden);
+  }
+
+  // A message the image cannot take at all is refused after one look.
+  const int32_t capacity = CreateEngine(path, "")->Capacity();
+  parts_->message->SetValue(std::string(capacity + 1, 'a'));
+  size_t before = log->Calls().size();
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectError("Message exceeds file limit", path));
+  EXPECT_EQ(log->CallsAfter(before), (Calls{"window: Capacity (default)", "window: StatusText (default)"}));
+
+  // Decrypt reads on the worker; the window only takes the message.
+  parts_->message->SetValue("");
+  before = log->Calls().size();
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"));
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  for (const std::string& call : log->CallsAfter(before)) {
+    EXPECT_TRUE(call.rfind("worker: ", 0) == 0 || call == "window: Message (default)") << call;
+  }
+  for (const std::string& call : log->Calls()) {
+    EXPECT_TRUE(call.find("Extract") == std::string::npos || call.rfind("worker: ", 0) == 0) << call;
+    EXPECT_TRUE(call.find("Embed") == std::string::npos || call.rfind("worker: ", 0) == 0) << call;
   }
 }
 
