@@ -55,6 +55,15 @@ Frame::~Frame() {
   worker.reset();
 }
 
+bool Frame::Destroy() {
+  // The result would come from the event loop, which deletes the window at
+  // its next idle time, possibly inside an error box's loop while the result
+  // is still being shown. Nobody would see it: a forced close has waited for
+  // the image to be saved already, and otherwise the destructor waits.
+  worker->Abandon();
+  return wxFrame::Destroy();
+}
+
 void Frame::CreateControls(const wxString& initialPath) {
   panel = new wxPanel(this);
   // Created in the order they appear, top to bottom and left to right, which

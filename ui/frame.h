@@ -53,6 +53,9 @@ class Frame : public wxFrame {
   // Waits for a running command: the image is saved whole before the window
   // goes.
   ~Frame() override;
+  // From here on the window only waits to be deleted: a running command's
+  // result is not shown in it.
+  bool Destroy() override;
 
   void UpdateCapacity();
   // Start the command; its result follows once the worker has finished.

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/ui/frame_fixture.h"
+#include "ui/command_worker.h"
 #include "ui/frame_texts.h"
 #include "ui/image_drop_target.h"
 
@@ -472,6 +474,56 @@ TEST_F(RunningCommand, AForcedCloseWaitsUntilTheImageIsSaved) {
   EXPECT_TRUE(IsClosed(frame_));
   frame_ = nullptr;
   ProcessPendingEvents();
+}
+
+// After a forced close the window is on its way out: the command's result,
+// queued for it meanwhile, is dropped instead of being shown on it (a box
+// shown there would let the window be deleted under its own feet).
+TEST_F(RunningCommand, AForcedCloseDropsTheResultQueuedForTheWindow) {
+  HideWithEngine(path_, "pw", "read too late");
+  auto log = std::make_shared<EngineLog>();
+  Open(path_, LoggedEngines(log, HeldBack()));
+  ShowAndActivate(frame_);
+  wxTEST_DIALOG(Start(parts_->decrypt, [this] { Click(parts_->decrypt); }), ExpectDecryptPassword("pw"));
+  std::thread later([gate = gate_] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gate->Open();
+  });
+  EXPECT_TRUE(frame_->Close(/*force=*/true));
+  later.join();
+  // The read is done; its result waits in the event queue.
+  const size_t closed = log->Calls().size();
+  EXPECT_EQ(log->Calls().back(), "worker: Capacity (default)");
+  frame_ = nullptr;
+  ProcessPendingEvents();
+  EXPECT_EQ(log->CallsAfter(closed), std::vector<std::string>{}) << "the closed window took the result";
+}
+
+// The worker on its own, on a handler that is no window: once its command
+// is abandoned, or the worker destroyed, a result already queued calls
+// nothing.
+TEST(CommandWorkerTest, AQueuedResultReachesOnlyAWorkerThatStillWantsIt) {
+  enum class Then { Wait, Abandon, Destroy };
+  const struct {
+    const char* what;
+    Then then;
+  } cases[] = {{"kept", Then::Wait}, {"abandoned", Then::Abandon}, {"destroyed", Then::Destroy}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wxEvtHandler window;
+    bool finished = false;
+    auto worker = std::make_unique<ui::CommandWorker>(&window);
+    worker->Start([] {}, [&finished] { finished = true; });
+    // Done, and its result queued.
+    worker->WaitForWork();
+    if (c.then == Then::Abandon) worker->Abandon();
+    if (c.then == Then::Destroy) worker.reset();
+    ProcessPendingEvents(2);
+    EXPECT_EQ(finished, c.then == Then::Wait);
+    if (worker) {
+      EXPECT_FALSE(worker->IsRunning());
+    }
+  }
 }
 
 // A window destroyed outright (no close at all) waits for its command too.
