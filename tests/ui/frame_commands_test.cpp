@@ -223,6 +223,17 @@ class RunningCommand : public FrameTest {
     ASSERT_TRUE(frame_->CommandRunning());
   }
 
+  // Does `wait`, which waits for the held command, while the gate opens by
+  // itself a moment later.
+  void WithTheGateOpeningSoon(const std::function<void()>& wait) {
+    std::thread later([gate = gate_] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      gate->Open();
+    });
+    wait();
+    later.join();
+  }
+
   std::string path_;
 };
 
@@ -463,12 +474,7 @@ TEST_F(RunningCommand, AForcedCloseWaitsUntilTheImageIsSaved) {
   OpenHeldBack();
   parts_->message->SetValue("saved before the end");
   wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
-  std::thread later([gate = gate_] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate->Open();
-  });
-  EXPECT_TRUE(frame_->Close(/*force=*/true));
-  later.join();
+  WithTheGateOpeningSoon([this] { EXPECT_TRUE(frame_->Close(/*force=*/true)); });
   // Read before the toolkit had any chance to run the command's result.
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "saved before the end");
   EXPECT_TRUE(IsClosed(frame_));
@@ -485,12 +491,7 @@ TEST_F(RunningCommand, AForcedCloseDropsTheResultQueuedForTheWindow) {
   Open(path_, LoggedEngines(log, HeldBack()));
   ShowAndActivate(frame_);
   wxTEST_DIALOG(Start(parts_->decrypt, [this] { Click(parts_->decrypt); }), ExpectDecryptPassword("pw"));
-  std::thread later([gate = gate_] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate->Open();
-  });
-  EXPECT_TRUE(frame_->Close(/*force=*/true));
-  later.join();
+  WithTheGateOpeningSoon([this] { EXPECT_TRUE(frame_->Close(/*force=*/true)); });
   // The read is done; its result waits in the event queue.
   const size_t closed = log->Calls().size();
   EXPECT_EQ(log->Calls().back(), "worker: Capacity (default)");
@@ -531,13 +532,8 @@ TEST_F(RunningCommand, DestroyingTheWindowWaitsForTheCommand) {
   OpenHeldBack();
   parts_->message->SetValue("kept");
   wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
-  std::thread later([gate = gate_] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate->Open();
-  });
-  delete frame_;
+  WithTheGateOpeningSoon([this] { delete frame_; });
   frame_ = nullptr;
-  later.join();
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "kept");
   ProcessPendingEvents();
 }
