@@ -14,13 +14,18 @@ void CommandWorker::Start(std::function<void()> work, std::function<void()> fini
   wxASSERT(!running_);
   running_ = true;
   finished_ = std::move(finished);
-  thread_ = std::thread([this, work = std::move(work)] {
+  thread_ = std::thread([window = window_, self = std::weak_ptr<CommandWorker*>(self_), work = std::move(work)] {
     work();
-    // Queued on the window, which the worker's owner destroys only after
-    // joining this thread: a window gone by then takes the call with it.
-    window_->CallAfter([this] { Finish(); });
+    // Queued on the window: a window destroyed first takes the call with it,
+    // and a worker destroyed first leaves it nothing to do. Both go on the
+    // GUI thread, where the call runs.
+    window->CallAfter([self] {
+      if (const std::shared_ptr<CommandWorker*> worker = self.lock()) (*worker)->Finish();
+    });
   });
 }
+
+void CommandWorker::Abandon() { finished_ = nullptr; }
 
 void CommandWorker::WaitForWork() {
   if (thread_.joinable()) thread_.join();
@@ -33,7 +38,7 @@ void CommandWorker::Finish() {
   running_ = false;
   const std::function<void()> finished = std::move(finished_);
   finished_ = nullptr;
-  finished();
+  if (finished) finished();
 }
 
 }  // namespace lumenkeep::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 class wxEvtHandler;
@@ -28,8 +29,14 @@ class CommandWorker {
   bool IsRunning() const { return running_; }
 
   // Blocks until the running command's work is done. `finished` still comes
-  // from the event loop, unless the window is destroyed first.
+  // from the event loop, unless the window is destroyed first or the command
+  // is abandoned.
   void WaitForWork();
+
+  // For a window on its way out: the running command's `finished` is never
+  // called, even if the worker has queued it already. The work itself still
+  // runs to its end; WaitForWork and the destructor wait for it.
+  void Abandon();
 
  private:
   void Finish();
@@ -38,6 +45,9 @@ class CommandWorker {
   std::thread thread_;
   std::function<void()> finished_;
   bool running_ = false;
+  // Held only by this worker; the call it queues on the window holds it
+  // weakly, and does nothing once the worker is gone.
+  std::shared_ptr<CommandWorker*> self_ = std::make_shared<CommandWorker*>(this);
 };
 
 }  // namespace lumenkeep::ui

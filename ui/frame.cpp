@@ -18,7 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "engine/formats/impexp.h"
 #include "ui/app_icon.h"
@@ -55,6 +54,15 @@ Frame::Frame(wxString initialPath, EngineMaker engines)
 Frame::~Frame() {
   // Before anything the command could still be using goes.
   worker.reset();
+}
+
+bool Frame::Destroy() {
+  // The result would come from the event loop, which deletes the window at
+  // its next idle time, possibly inside an error box's loop while the result
+  // is still being shown. Nobody would see it: a forced close has waited for
+  // the image to be saved already, and otherwise the destructor waits.
+  worker->Abandon();
+  return wxFrame::Destroy();
 }
 
 void Frame::CreateControls(const wxString& initialPath) {
@@ -222,14 +230,10 @@ bool Frame::UseImage(const wxString& path) {
 void Frame::UpdateCapacity() {
   const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return;
-  int32_t capacity;
-  std::unique_ptr<lumenkeep::ImpExp> engine;
-  {
-    wxBusyCursor busy;
-    engine = makeEngine(path->str(), "", CarrierFormat::Default);
-    capacity = engine->Capacity();
-  }
-  ShowCapacity(*engine, capacity);
+  // From the image's headers: the picture itself is decoded only by a
+  // command, on the worker thread.
+  const std::unique_ptr<lumenkeep::ImpExp> engine = makeEngine(path->str(), "", CarrierFormat::Default);
+  ShowCapacity(*engine, engine->Capacity());
 }
 
 void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {

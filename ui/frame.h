@@ -53,6 +53,9 @@ class Frame : public wxFrame {
   // Waits for a running command: the image is saved whole before the window
   // goes.
   ~Frame() override;
+  // From here on the window only waits to be deleted: a running command's
+  // result is not shown in it.
+  bool Destroy() override;
 
   void UpdateCapacity();
   // Start the command; its result follows once the worker has finished.
@@ -128,6 +131,9 @@ class Frame : public wxFrame {
   void CellEdited(long row, int column, const wxString& text);
   void AddKey();
   void RemoveKeys(const std::vector<long>& rows);
+  // Makes `row` the list's caret and its one selected row, as the arrow keys
+  // do, but leaves the clipboard alone.
+  void SelectOnly(long row);
   void FitColumns();
 
   wxPanel* panel;
@@ -144,6 +150,8 @@ class Frame : public wxFrame {
   BarSize* sizeBar;
   wxBoxSizer* viewSizer;
   std::unique_ptr<CellEditor> cellEditor;
+  // While the window itself selects a row: its value stays off the clipboard.
+  bool selectingQuietly = false;
 
   EngineMaker makeEngine;
   std::unique_ptr<CommandWorker> worker;

@@ -1,7 +1,9 @@
 // Encrypt and Decrypt: everything that needs no password is checked on the GUI
-// thread, the engine's work runs on the worker thread, and the result comes
-// back to the window once it has finished.
+// thread from the image's headers, the engine's work (decoding the picture)
+// runs on the worker thread, and the result comes back to the window once it
+// has finished.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,8 +15,6 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "engine/formats/capacity_from_headers.h"
-#include "engine/formats/carrier_layout.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
 #include "ui/command_worker.h"
@@ -32,33 +32,26 @@ bool Frame::CommandRunning() const { return worker->IsRunning(); }
 std::optional<SealedRoom> Frame::RoomFor(const SecretBytes& message) {
   const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
   if (!path) return std::nullopt;
-  int32_t capacity;
-  std::optional<int32_t> sealedCapacity;
-  std::unique_ptr<ImpExp> engine;
-  {
-    wxBusyCursor busy;
-    engine = makeEngine(path->str(), "", CarrierFormat::Default);
-    capacity = engine->Capacity();
-    // The sealed format holds less; asked only about a message that fits at
-    // all. The file has just been read through, so its headers say enough.
-    if (MessageFits(message.size(), capacity)) sealedCapacity = CapacityFromHeaders(path->str(), CarrierFormat::Sealed);
-  }
+  // Capacities come from the image's headers: quick however large the
+  // picture, and asked again here because the file may have changed since
+  // the counter was set.
+  const std::unique_ptr<ImpExp> engine = makeEngine(path->str(), "", CarrierFormat::Default);
+  const int32_t capacity = engine->Capacity();
   ShowCapacity(*engine, capacity);
   if (capacity < 0) return std::nullopt;
-  if (!MessageFits(message.size(), capacity)) {
+  if (message.size() > static_cast<uint64_t>(capacity)) {
     ShowEngineError(*engine, StatusTooLong);
     return std::nullopt;
   }
-  if (!sealedCapacity) {
+  // The sealed format holds less, and tells the dialog whether to offer it.
+  const std::unique_ptr<ImpExp> sealedEngine = makeEngine(path->str(), "", CarrierFormat::Sealed);
+  const int32_t sealedCapacity = sealedEngine->Capacity();
+  if (sealedCapacity == StatusLoadFailed) {
     // Gone or changed since the first look: the engine says why.
-    const std::unique_ptr<ImpExp> sealedEngine = makeEngine(path->str(), "", CarrierFormat::Sealed);
-    sealedCapacity = sealedEngine->Capacity();
-    if (*sealedCapacity == StatusLoadFailed) {
-      ShowEngineError(*sealedEngine, StatusLoadFailed);
-      return std::nullopt;
-    }
+    ShowEngineError(*sealedEngine, StatusLoadFailed);
+    return std::nullopt;
   }
-  return SealedRoom{message.size(), *sealedCapacity};
+  return SealedRoom{message.size(), sealedCapacity};
 }
 
 bool Frame::ReadyForCommand() {
@@ -151,11 +144,16 @@ void Frame::CommandFinished() {
   SetStatusText(wxEmptyString);
   const bool succeeded = done->kind == EngineCommand::Kind::Hide ? ShowHidden(*done) : ShowRead(*done);
 
-  // Back where it was, unless the user has put it elsewhere meanwhile.
-  wxWindow* focus = focusBeforeCommand.get();
+  // Back where it was, unless the user has put it elsewhere meanwhile. Keys
+  // just read take it instead: the list is what the user came for, and
+  // otherwise its rows would be out of the arrow keys' reach.
+  const bool keysRead = succeeded && done->kind == EngineCommand::Kind::Read && keyList->IsShown();
+  wxWindow* focus = keysRead ? keyList : focusBeforeCommand.get();
   const wxWindow* focusNow = FindFocus();
-  if (focus != nullptr && focus != focusNow && (focusNow == nullptr || focusNow == focusWhileRunning) &&
-      focus->IsShownOnScreen() && focus->IsEnabled()) {
+  // A control hidden meanwhile (the message, when the key list took its
+  // place) keeps nothing the user chose.
+  const bool focusLeftAlone = focusNow == nullptr || focusNow == focusWhileRunning || !focusNow->IsShown();
+  if (focus != nullptr && focus != focusNow && focusLeftAlone && focus->IsShownOnScreen() && focus->IsEnabled()) {
     focus->SetFocus();
   }
   focusBeforeCommand = nullptr;
@@ -190,6 +188,9 @@ bool Frame::ShowRead(const EngineCommand& command) {
   const bool keyView = message.str().StartsWith(kKeyListPrefix);
   keysCheck->Enable(keyView);
   SwitchView(keyView);
+  // The caret on the first key, unselected: selecting would put its value on
+  // the clipboard before the user has chosen it.
+  if (keyView && keyList->GetItemCount() > 0) keyList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   SetStatusText(ReadStatus(command.image));
   return true;
 }

@@ -97,7 +97,7 @@ void Frame::OnListSize(wxSizeEvent& event) {
 void Frame::OnListItem(wxListEvent& event) {
   const wxEventType type = event.GetEventType();
   if (type == wxEVT_LIST_ITEM_SELECTED) {
-    CopyValueToClipboard(event.GetIndex());
+    if (!selectingQuietly) CopyValueToClipboard(event.GetIndex());
   } else if (type == wxEVT_LIST_ITEM_ACTIVATED) {
     // Enter: the value is what changes most.
     EditCell(event.GetIndex(), 1);
@@ -211,10 +211,23 @@ void Frame::AddKey() {
   // Part of the stored text at once; otherwise Encrypt would silently drop it.
   ListToText();
   FitColumns();
-  // The new key wants a value next. (Focused, not selected: selecting would
-  // put its empty value on the clipboard.)
-  keyList->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  // The new key is the row the user works on now, and wants a value next.
+  // The list moves its selection along with its caret, unselecting only the
+  // row it leaves: an older selection left elsewhere would stay selected
+  // under the next arrow key or click, and go with the next Delete.
+  SelectOnly(row);
   EditCell(row, 1);
+}
+
+void Frame::SelectOnly(long row) {
+  selectingQuietly = true;
+  for (long selected = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); selected != -1;
+       selected = keyList->GetNextItem(selected, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+    keyList->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+  }
+  const long state = wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED;
+  keyList->SetItemState(row, state, state);
+  selectingQuietly = false;
 }
 
 void Frame::RemoveKeys(const std::vector<long>& rows) {

@@ -9,10 +9,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/ui/frame_fixture.h"
+#include "ui/command_worker.h"
 #include "ui/frame_texts.h"
 #include "ui/image_drop_target.h"
 
@@ -128,6 +133,68 @@ TEST_F(SealedCommands, TheDialogOffersSealedOnlyForAMessageThatFitsSealed) {
   }
 }
 
+// The window's own thread only measures the image, by its headers; decoding
+// it (seconds for a large picture) is the worker's.
+TEST_F(SealedCommands, TheWindowThreadOnlyMeasuresAndAsksEachFormatOnce) {
+  const std::string path = MakeImage();
+  const int32_t sealed = SealedCapacity(path);
+  auto log = std::make_shared<EngineLog>();
+  Open(path, LoggedEngines(log, CheapEngines()));
+  using Calls = std::vector<std::string>;
+  // The counter.
+  EXPECT_EQ(log->Calls(), Calls{"window: Capacity (default)"});
+
+  // Split by thread: the window measures before the password dialog, the
+  // worker hides after it.
+  const auto onThread = [](const Calls& calls, const std::string& thread) {
+    Calls on;
+    for (const std::string& call : calls) {
+      if (call.rfind(thread + ": ", 0) == 0) on.push_back(call);
+    }
+    return on;
+  };
+  const Calls measured = {"window: Capacity (default)", "window: Capacity (sealed)"};
+  const struct {
+    const char* what;
+    std::string message;
+    PasswordAnswer answer;
+    Calls hidden;
+  } cases[] = {
+      {"too long to be sealed", std::string(sealed + 1, 'a'), PasswordAnswer::Ok, {"worker: Embed (default)"}},
+      {"sealed", "meet at dawn", PasswordAnswer::OkSealed, {"worker: Embed (sealed)"}},
+      {"cancelled", "never hidden", PasswordAnswer::Cancel, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    parts_->message->SetValue(c.message);
+    const size_t before = log->Calls().size();
+    wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", c.answer));
+    const Calls calls = log->CallsAfter(before);
+    EXPECT_EQ(onThread(calls, "window"), measured);
+    EXPECT_EQ(onThread(calls, "worker"), c.hidden);
+  }
+
+  // A message the image cannot take at all is refused after one look.
+  const int32_t capacity = CreateEngine(path, "")->Capacity();
+  parts_->message->SetValue(std::string(capacity + 1, 'a'));
+  size_t before = log->Calls().size();
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectError("Message exceeds file limit", path));
+  EXPECT_EQ(log->CallsAfter(before), (Calls{"window: Capacity (default)", "window: StatusText (default)"}));
+
+  // Decrypt reads on the worker; the window only takes the message.
+  parts_->message->SetValue("");
+  before = log->Calls().size();
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"));
+  EXPECT_EQ(parts_->message->GetValue(), "meet at dawn");
+  for (const std::string& call : log->CallsAfter(before)) {
+    EXPECT_TRUE(call.rfind("worker: ", 0) == 0 || call == "window: Message (default)") << call;
+  }
+  for (const std::string& call : log->Calls()) {
+    EXPECT_TRUE(call.find("Extract") == std::string::npos || call.rfind("worker: ", 0) == 0) << call;
+    EXPECT_TRUE(call.find("Embed") == std::string::npos || call.rfind("worker: ", 0) == 0) << call;
+  }
+}
+
 // The window while the worker holds a command back, and after it lets it go.
 class RunningCommand : public FrameTest {
  protected:
@@ -156,6 +223,17 @@ class RunningCommand : public FrameTest {
     click();
     ASSERT_TRUE(WaitUntil([this] { return gate_->Reached(); }));
     ASSERT_TRUE(frame_->CommandRunning());
+  }
+
+  // Does `wait`, which waits for the held command, while the gate opens by
+  // itself a moment later.
+  void WithTheGateOpeningSoon(const std::function<void()>& wait) {
+    std::thread later([gate = gate_] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      gate->Open();
+    });
+    wait();
+    later.join();
   }
 
   std::string path_;
@@ -398,12 +476,7 @@ TEST_F(RunningCommand, AForcedCloseWaitsUntilTheImageIsSaved) {
   OpenHeldBack();
   parts_->message->SetValue("saved before the end");
   wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
-  std::thread later([gate = gate_] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate->Open();
-  });
-  EXPECT_TRUE(frame_->Close(/*force=*/true));
-  later.join();
+  WithTheGateOpeningSoon([this] { EXPECT_TRUE(frame_->Close(/*force=*/true)); });
   // Read before the toolkit had any chance to run the command's result.
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "saved before the end");
   EXPECT_TRUE(IsClosed(frame_));
@@ -411,18 +484,58 @@ TEST_F(RunningCommand, AForcedCloseWaitsUntilTheImageIsSaved) {
   ProcessPendingEvents();
 }
 
+// After a forced close the window is on its way out: the command's result,
+// queued for it meanwhile, is dropped instead of being shown on it (a box
+// shown there would let the window be deleted under its own feet).
+TEST_F(RunningCommand, AForcedCloseDropsTheResultQueuedForTheWindow) {
+  HideWithEngine(path_, "pw", "read too late");
+  auto log = std::make_shared<EngineLog>();
+  Open(path_, LoggedEngines(log, HeldBack()));
+  ShowAndActivate(frame_);
+  wxTEST_DIALOG(Start(parts_->decrypt, [this] { Click(parts_->decrypt); }), ExpectDecryptPassword("pw"));
+  WithTheGateOpeningSoon([this] { EXPECT_TRUE(frame_->Close(/*force=*/true)); });
+  // The read is done; its result waits in the event queue.
+  const size_t closed = log->Calls().size();
+  EXPECT_EQ(log->Calls().back(), "worker: Capacity (default)");
+  frame_ = nullptr;
+  ProcessPendingEvents();
+  EXPECT_EQ(log->CallsAfter(closed), std::vector<std::string>{}) << "the closed window took the result";
+}
+
+// The worker on its own, on a handler that is no window: once its command
+// is abandoned, or the worker destroyed, a result already queued calls
+// nothing.
+TEST(CommandWorkerTest, AQueuedResultReachesOnlyAWorkerThatStillWantsIt) {
+  enum class Then { Wait, Abandon, Destroy };
+  const struct {
+    const char* what;
+    Then then;
+  } cases[] = {{"kept", Then::Wait}, {"abandoned", Then::Abandon}, {"destroyed", Then::Destroy}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wxEvtHandler window;
+    bool finished = false;
+    auto worker = std::make_unique<ui::CommandWorker>(&window);
+    worker->Start([] {}, [&finished] { finished = true; });
+    // Done, and its result queued.
+    worker->WaitForWork();
+    if (c.then == Then::Abandon) worker->Abandon();
+    if (c.then == Then::Destroy) worker.reset();
+    ProcessPendingEvents(2);
+    EXPECT_EQ(finished, c.then == Then::Wait);
+    if (worker) {
+      EXPECT_FALSE(worker->IsRunning());
+    }
+  }
+}
+
 // A window destroyed outright (no close at all) waits for its command too.
 TEST_F(RunningCommand, DestroyingTheWindowWaitsForTheCommand) {
   OpenHeldBack();
   parts_->message->SetValue("kept");
   wxTEST_DIALOG(Start(parts_->encrypt, [this] { Click(parts_->encrypt); }), ExpectPasswordDialog("pw"));
-  std::thread later([gate = gate_] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate->Open();
-  });
-  delete frame_;
+  WithTheGateOpeningSoon([this] { delete frame_; });
   frame_ = nullptr;
-  later.join();
   EXPECT_EQ(ReadWithEngine(path_, "pw"), "kept");
   ProcessPendingEvents();
 }

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
@@ -145,6 +148,18 @@ class KeyViewInUse : public KeyViewTest {
     return parts_->keyList->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
   }
 
+  std::vector<long> SelectedRows() const {
+    std::vector<long> rows;
+    for (long row = parts_->keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = parts_->keyList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // The list's caret: the row the arrow keys move from.
+  long CurrentRow() const { return parts_->keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
+
   // Opens the key menu by `open` (a click or a key), notes its items, and
   // then presses `key` in it: a mnemonic, or Escape to close it.
   std::vector<wxString> UseKeyMenu(const std::function<void()>& open, int key) {
@@ -224,8 +239,9 @@ TEST_F(KeyViewInUse, InsertAddsAKeyAndAsksForItsValueDeleteRemovesTheSelection) 
   EXPECT_EQ(ListRows().back(), std::make_pair(wxString("weight"), wxString("light")));
 
   // Select the first two rows and delete them.
-  FocusRow(0);
-  parts_->keyList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  PressKey(WXK_HOME);
+  PressKey(WXK_DOWN, wxMOD_SHIFT);
+  ASSERT_EQ(SelectedRows(), (std::vector<long>{0, 1}));
   PressKey(WXK_DELETE);
   EXPECT_EQ(ListRows(), (Rows{{"shape", "round"}, {"weight", "light"}}));
   EXPECT_EQ(StoredText(), "keys:\nshape\nround\nweight\nlight\n");
@@ -234,6 +250,97 @@ TEST_F(KeyViewInUse, InsertAddsAKeyAndAsksForItsValueDeleteRemovesTheSelection) 
   // A cancelled prompt adds nothing.
   wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "", /*cancel=*/true));
   EXPECT_EQ(ListRows().size(), 2u);
+}
+
+// Decrypt by the keyboard, and the keys found are at the keyboard's reach.
+TEST_F(KeyViewInUse, DecryptPutsTheFocusInTheKeyList) {
+  HideWithEngine(path_, "pw", "keys:\ncolour\nblue\nsize\nlarge\nshape\nround\n");
+  parts_->decrypt->SetFocus();
+  ProcessPendingEvents();
+  wxTEST_DIALOG(PressKey(WXK_SPACE), ExpectDecryptPassword("pw"));
+  WaitForCommand();
+  ProcessPendingEvents();
+  ASSERT_TRUE(parts_->keyList->IsShown());
+  EXPECT_EQ(FocusedControl(), parts_->keyList);
+  // The caret waits on the first row; nothing is selected (a selection
+  // copies its value) until the user moves.
+  EXPECT_EQ(CurrentRow(), 0);
+  EXPECT_EQ(SelectedRows(), std::vector<long>{});
+  PressKey(WXK_DOWN);
+  EXPECT_EQ(SelectedRows(), std::vector<long>{1});
+  EXPECT_EQ(CurrentRow(), 1);
+  EXPECT_EQ(Clipboard(), "large");
+  PressKey(WXK_HOME);
+  EXPECT_EQ(SelectedRows(), std::vector<long>{0});
+  EXPECT_EQ(CurrentRow(), 0);
+}
+
+// What Delete removes is what the list shows selected, however the rows
+// were chosen after a key was added.
+TEST_F(KeyViewInUse, AfterAddingAKeyTheSelectionFollowsTheCaret) {
+  const struct {
+    const char* how;
+    std::function<void()> add;
+    std::function<void()> choose;
+    long chosen;
+  } ways[] = {
+      {"Insert, then Home",
+       [] {
+         wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "weight"));
+         TypeText("light");
+         PressKey(WXK_RETURN);
+       },
+       [] { PressKey(WXK_HOME); }, 0},
+      {"Insert, then Home and Down",
+       [] {
+         wxTEST_DIALOG(PressKey(WXK_INSERT), ExpectPrompt("New Key", "weight"));
+         TypeText("light");
+         PressKey(WXK_RETURN);
+       },
+       [] {
+         PressKey(WXK_HOME);
+         PressKey(WXK_DOWN);
+       }, 1},
+      {"Add key from the menu, then a double-click",
+       [this] {
+         wxTEST_DIALOG(UseKeyMenu([] { PressKey(WXK_MENU); }, 'a'), ExpectPrompt("New Key", "weight"));
+         TypeText("light");
+         PressKey(WXK_RETURN);
+       },
+       [this] {
+         wxUIActionSimulator mouse;
+         mouse.MouseMove(CellCentre(1, 0));
+         mouse.MouseDblClick();
+         ProcessPendingEvents();
+         // The double-click edits the key; Escape leaves it as it was.
+         PressKey(WXK_ESCAPE);
+       }, 1},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    DecryptWith("keys:\ncolour\nblue\nsize\nlarge\nshape\nround\n");
+    // The last row chosen with the keyboard before the key is added.
+    parts_->keyList->SetFocus();
+    ProcessPendingEvents();
+    PressKey(WXK_END);
+    ASSERT_EQ(SelectedRows(), std::vector<long>{2});
+    ASSERT_EQ(Clipboard(), "round");
+    way.add();
+    ASSERT_EQ(ListRows().size(), 4u);
+    EXPECT_EQ(ListRows().back(), std::make_pair(wxString("weight"), wxString("light")));
+    // The new key is the one chosen, without its value taking the clipboard
+    // (where the user may have it to paste as the value).
+    EXPECT_EQ(SelectedRows(), std::vector<long>{3});
+    EXPECT_EQ(CurrentRow(), 3);
+    EXPECT_EQ(Clipboard(), "round");
+    way.choose();
+    EXPECT_EQ(SelectedRows(), std::vector<long>{way.chosen});
+    EXPECT_EQ(CurrentRow(), way.chosen);
+    PressKey(WXK_DELETE);
+    Rows left{{"colour", "blue"}, {"size", "large"}, {"shape", "round"}, {"weight", "light"}};
+    left.erase(left.begin() + way.chosen);
+    EXPECT_EQ(ListRows(), left);
+  }
 }
 
 TEST_F(KeyViewInUse, MenuKeyShiftF10AndRightClickOpenTheSameMenu) {

@@ -1,6 +1,7 @@
 #include "tests/ui/test_engines.h"
 
 #include <chrono>
+#include <cstddef>
 #include <utility>
 
 #include "engine/formats/magic.h"
@@ -35,6 +36,42 @@ class HeldEngine : public ImpExp {
  private:
   std::unique_ptr<ImpExp> engine_;
   std::shared_ptr<CommandGate> gate_;
+};
+
+class LoggedEngine : public ImpExp {
+ public:
+  LoggedEngine(std::unique_ptr<ImpExp> engine, CarrierFormat format, std::shared_ptr<EngineLog> log)
+      : engine_(std::move(engine)), format_(format), log_(std::move(log)) {}
+
+  StatusCode Extract() override {
+    log_->Add("Extract", format_);
+    return engine_->Extract();
+  }
+  StatusCode Embed(const std::string& message) override {
+    log_->Add("Embed", format_);
+    return engine_->Embed(message);
+  }
+  std::string StatusText(StatusCode code) const override {
+    log_->Add("StatusText", format_);
+    return engine_->StatusText(code);
+  }
+  const std::string& Message() const override {
+    log_->Add("Message", format_);
+    return engine_->Message();
+  }
+  int32_t Capacity() override {
+    log_->Add("Capacity", format_);
+    return engine_->Capacity();
+  }
+  std::string LoadProblem() const override {
+    log_->Add("LoadProblem", format_);
+    return engine_->LoadProblem();
+  }
+
+ private:
+  std::unique_ptr<ImpExp> engine_;
+  CarrierFormat format_;
+  std::shared_ptr<EngineLog> log_;
 };
 
 }  // namespace
@@ -74,6 +111,28 @@ ui::EngineMaker HeldEngines(std::shared_ptr<CommandGate> gate, ui::EngineMaker e
   return [gate = std::move(gate), engines = std::move(engines)](const std::string& path, const std::string& password,
                                                                   CarrierFormat format) -> std::unique_ptr<ImpExp> {
     return std::make_unique<HeldEngine>(engines(path, password, format), gate);
+  };
+}
+
+std::vector<std::string> EngineLog::Calls() const { return CallsAfter(0); }
+
+std::vector<std::string> EngineLog::CallsAfter(size_t count) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (count >= calls_.size()) return {};
+  return std::vector<std::string>(calls_.begin() + static_cast<std::ptrdiff_t>(count), calls_.end());
+}
+
+void EngineLog::Add(const char* operation, CarrierFormat format) {
+  const bool window = std::this_thread::get_id() == window_;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::string(window ? "window: " : "worker: ") + operation +
+                   (format == CarrierFormat::Sealed ? " (sealed)" : " (default)"));
+}
+
+ui::EngineMaker LoggedEngines(std::shared_ptr<EngineLog> log, ui::EngineMaker engines) {
+  return [log = std::move(log), engines = std::move(engines)](const std::string& path, const std::string& password,
+                                                              CarrierFormat format) -> std::unique_ptr<ImpExp> {
+    return std::make_unique<LoggedEngine>(engines(path, password, format), format, log);
   };
 }
 

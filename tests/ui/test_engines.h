@@ -6,6 +6,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/formats/impexp.h"
 #include "ui/engine_command.h"
@@ -43,5 +46,27 @@ class CommandGate {
 // `engines` whose Embed and Extract wait at `gate` first. Their other
 // operations, which the window calls on its own thread, do not wait.
 ui::EngineMaker HeldEngines(std::shared_ptr<CommandGate> gate, ui::EngineMaker engines);
+
+// What windows asked of their engines, one line a call: which thread asked
+// ("window" for the one that made the log, else "worker"), the operation and
+// the format the engine was made for: "window: Capacity (sealed)".
+class EngineLog {
+ public:
+  EngineLog() : window_(std::this_thread::get_id()) {}
+
+  std::vector<std::string> Calls() const;
+  // The calls since the first `count`.
+  std::vector<std::string> CallsAfter(size_t count) const;
+
+  void Add(const char* operation, CarrierFormat format);
+
+ private:
+  const std::thread::id window_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// `engines` whose every call goes to `log` first.
+ui::EngineMaker LoggedEngines(std::shared_ptr<EngineLog> log, ui::EngineMaker engines);
 
 }  // namespace lumenkeep::testing
