@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "engine/image/carrier_image.h"
 #include "engine/files/file_replace.h"
 #include "engine/formats/impexp.h"
@@ -373,7 +374,7 @@ uint32_t StoredPixel(const BmpRecipe& recipe, int x, int y) {
 }
 
 uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
-  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 | uint32_t{v[at + 3]} << 24;
+  return LoadLe32(v.data() + at);
 }
 
 class BmpSaving : public ::testing::TestWithParam<BmpSaveCase> {};

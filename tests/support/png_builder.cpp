@@ -6,15 +6,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/byte_order.h"
+
 namespace lumenkeep::testing {
 namespace {
 
 void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
   for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
 void AddChunk(std::vector<uint8_t>& png, const std::string& type, const std::vector<uint8_t>& data) {
@@ -184,7 +182,7 @@ std::vector<PngChunkData> ReadPngChunkList(const std::string& path) {
   std::vector<PngChunkData> chunks;
   std::size_t at = 8;
   while (at + 12 <= bytes.size()) {
-    const uint32_t length = Be32(&bytes[at]);
+    const uint32_t length = LoadBe32(&bytes[at]);
     if (at + 12 + length > bytes.size()) break;
     PngChunkData chunk;
     chunk.type.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
