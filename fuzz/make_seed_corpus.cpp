@@ -18,7 +18,7 @@
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
 
-using namespace lumenkeep::testing;
+using namespace lumenkeep::test;
 
 namespace {
 

@@ -26,14 +26,14 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ChildOptions;
-using testing::kNobodyUid;
-using testing::kNogroupGid;
-using testing::ReadFileBytes;
-using testing::RunCommand;
-using testing::RunInChild;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ChildOptions;
+using test::kNobodyUid;
+using test::kNogroupGid;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::RunInChild;
+using test::TempDir;
+using test::WriteFileBytes;
 
 constexpr uid_t kRoot = 0;
 
@@ -280,7 +280,7 @@ TEST(ReplaceFileNew, GetsTheRequestedModeLessTheUmask) {
 TEST(ReplaceFileEngine, HiddenMessageReachesEveryLinkOfThePicture) {
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
   ASSERT_EQ(::link(path.c_str(), dir.File("also.png").c_str()), 0);
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("through every link"), StatusOk);
   auto reader = CreateEngine(dir.File("also.png"), "pw");

@@ -21,9 +21,9 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 struct Ending {
   int signal = 0;    // the signal that ended the child, 0 if it exited

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 SampleFunction PhotoLike(uint32_t seed) {
   return [seed](int x, int y, int c) -> uint16_t {
@@ -206,4 +206,4 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Sample value for column x, row y, channel c (channels in loading order:
 // grey; grey, alpha; red, green, blue; red, green, blue, alpha).
@@ -49,4 +49,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -8,7 +8,7 @@
 
 #include "base/byte_order.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
@@ -208,4 +208,4 @@ std::vector<std::string> PngChunkOrder(const std::string& path) {
   return order;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -14,7 +14,7 @@
 #include "ui/frame_texts.h"
 #include "ui/image_drop_target.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 using ui::ID_DECRYPT;
@@ -426,4 +426,4 @@ TEST_F(RunningCommand, DestroyingTheWindowWaitsForTheCommand) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -5,7 +5,7 @@
 
 #include "engine/formats/magic.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 class HeldEngine : public ImpExp {
@@ -71,4 +71,4 @@ ui::EngineMaker HeldEngines(std::shared_ptr<CommandGate> gate, ui::EngineMaker e
   };
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -10,7 +10,7 @@
 #include "engine/formats/impexp.h"
 #include "ui/engine_command.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // The program's engines, but for the sealed format's cost: one pass over
 // 8 KiB. Default-format carriers are the real ones; sealed carriers open only
@@ -44,4 +44,4 @@ class CommandGate {
 // operations, which the window calls on its own thread, do not wait.
 ui::EngineMaker HeldEngines(std::shared_ptr<CommandGate> gate, ui::EngineMaker engines);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test
