@@ -13,6 +13,7 @@
 #include "engine/files/file_identity.h"
 #include "engine/files/interruption.h"
 #include "engine/files/temporary_file.h"
+#include "engine/files/unique_fd.h"
 #include "engine/files/user_cache_folder.h"
 
 namespace lumenkeep {
@@ -23,28 +24,7 @@ constexpr mode_t kPrivate = 0600;
 // Block size of the in-place copy.
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using Descriptor = UniqueFd;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -168,8 +148,6 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
 }
 
 }  // namespace
-
-bool IsReplaceTemporaryName(const std::string& name) { return IsSaveTemporaryName(name); }
 
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode) {
   std::string target;

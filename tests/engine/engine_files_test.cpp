@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/files/file_replace.h"
+#include "engine/files/testing/temporary_files_for_tests.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
@@ -258,8 +259,8 @@ TEST(ReplaceFile, CreatesANewFileAndRefusesMissingFoldersAndDanglingLinks) {
   EXPECT_FALSE(ReplaceFile(dir.File("no/such/folder/f"), [](std::FILE*) { return true; }));
   ASSERT_EQ(::symlink("nowhere", dir.File("dangling").c_str()), 0);
   EXPECT_FALSE(ReplaceFile(dir.File("dangling"), [](std::FILE*) { return true; }));
-  EXPECT_TRUE(IsReplaceTemporaryName(".new.lumenkeep-tmp-Ab12Cd"));
-  EXPECT_FALSE(IsReplaceTemporaryName("new"));
+  EXPECT_TRUE(test_seams::IsSaveTemporaryName(".new.lumenkeep-tmp-Ab12Cd"));
+  EXPECT_FALSE(test_seams::IsSaveTemporaryName("new"));
 }
 
 }  // namespace
@@ -302,7 +303,7 @@ TEST(FaultInjection, KilledMidEmbedLeavesTheOriginalOrTheWholeReplacement) {
     ASSERT_TRUE(now == original || now == replaced) << "half-written carrier after " << delayMs << " ms";
     (now == original ? sawOriginal : sawReplaced)++;
     for (const std::string& name : dir.Entries()) {
-      EXPECT_TRUE(name == "c.bmp" || IsReplaceTemporaryName(name)) << name;
+      EXPECT_TRUE(name == "c.bmp" || test_seams::IsSaveTemporaryName(name)) << name;
     }
     // The next run is not disturbed by what the killed one left.
     ASSERT_EQ(CreateEngine(path, "pw")->Embed(message), StatusOk);
