@@ -29,7 +29,7 @@ struct SealedKeys {
   ~SealedKeys() { SecureWipe(this, sizeof *this); }
 };
 
-bool DeriveKeys(const std::string& password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
+bool DeriveKeys(std::string_view password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
                 SealedKeys* keys) {
   uint8_t derived[2 * kSealedKeySize];
   const bool ok = DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
@@ -131,7 +131,7 @@ uint64_t SealedStoredLength(uint64_t length, int32_t capacity) {
   return std::min(stored, static_cast<uint64_t>(capacity));
 }
 
-StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, const std::string& password,
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, std::string_view password,
                        const SealedSettings& settings) {
   const int32_t capacity = SealedCapacityForSamples(count);
   if (!MessageFits(message.size(), capacity)) return StatusTooLong;
@@ -181,7 +181,7 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   return StatusOk;
 }
 
-StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string& password,
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
                       const SealedProfile& profile, std::string* message) {
   const int32_t capacity = SealedCapacityForSamples(count);
   if (capacity < 0) return StatusNoMessageOrWrongPassword;
@@ -218,9 +218,18 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string&
                  body.data())) {
     return StatusNoMessageOrWrongPassword;
   }
-  SecureWipe(&(*message)[0], message->size());
+  WipeString(message);
   message->assign(reinterpret_cast<const char*>(body.data()), length);
   return StatusOk;
+}
+
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
+                      const SealedProfile& profile, SecretString* message) {
+  std::string opened;
+  const StatusCode status = ReadSealed(samples, count, password, profile, &opened);
+  if (status == StatusOk) message->Swap(opened);
+  WipeString(&opened);
+  return status;
 }
 
 }  // namespace lumenkeep
