@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/png_chunks.h"
 #include "engine/image/png_reader.h"

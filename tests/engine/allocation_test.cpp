@@ -62,11 +62,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace lumenkeep {
 namespace {
 
+using test::PutBe32;
 using test::TempDir;
-
-void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
 
 void AddChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
   PutBe32(png, static_cast<uint32_t>(data.size()));

@@ -33,6 +33,9 @@ void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
   PutLe16(v, x & 0xFFFF);
   PutLe16(v, x >> 16);
 }
+void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
 
 namespace {
 

@@ -29,6 +29,7 @@ void WritePng(const std::string& path, int width, int height, PngKind kind, int 
 // Appends `x` as 2 or 4 bytes, least significant first, as BMP stores it.
 void PutLe16(std::vector<uint8_t>& v, uint32_t x);
 void PutLe32(std::vector<uint8_t>& v, uint32_t x);
+void PutBe32(std::vector<uint8_t>& v, uint32_t x);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -7,13 +7,10 @@
 #include <stdexcept>
 
 #include "base/byte_order.h"
+#include "tests/support/image_fixtures.h"
 
 namespace lumenkeep::test {
 namespace {
-
-void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
 
 void AddChunk(std::vector<uint8_t>& png, const std::string& type, const std::vector<uint8_t>& data) {
   PutBe32(png, static_cast<uint32_t>(data.size()));
