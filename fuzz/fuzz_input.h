@@ -36,7 +36,8 @@ inline const std::string& ScratchFolder() {
   struct Folder {
     Folder() {
       const char* parent = std::getenv("TMPDIR");
-      std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/lumenkeep-fuzz-XXXXXX";
+      const bool given = parent != nullptr && *parent != '\0';
+      std::string pattern = std::string(given ? parent : "/tmp") + "/lumenkeep-fuzz-XXXXXX";
       if (mkdtemp(&pattern[0]) == nullptr) std::abort();
       path = pattern;
     }
