@@ -220,19 +220,27 @@ TEST(TwofishSelfChecks, RotationCheckPassesTheCiphersRotationsOnly) {
   EXPECT_FALSE(RotationsAreRight(Rol, RorOfWidth31Only));
 }
 
-TEST_F(TwofishTest, KnownAnswerCheckSeesOneWrongTableEntry) {
+TEST_F(TwofishTest, KnownAnswerCheckSeesWrongTables) {
   TwofishTables built;
   twofish_internal::BuildTables(&built);
   EXPECT_EQ(std::memcmp(&built, &tables_, sizeof built), 0) << "the checks add nothing to the tables";
   EXPECT_TRUE(twofish_internal::KnownAnswersHold(&built));
-  for (uint32_t* entry : {&built.mds[0][0], &built.mds[3][255]}) {
+  const struct {
+    const char* what;
+    void (*spoil)(TwofishTables*);
+  } faults[] = {
+      {"two entries of q0 swapped", [](TwofishTables* t) { std::swap(t->q0[0], t->q0[1]); }},
+      {"two entries of q1 swapped", [](TwofishTables* t) { std::swap(t->q1[200], t->q1[201]); }},
+      {"one bit of an MDS column",
+       [](TwofishTables* t) {
+         for (uint32_t& entry : t->mds[2]) entry ^= 1u << 7;
+       }},
+  };
+  for (const auto& fault : faults) {
     TwofishTables broken = built;
-    *entry ^= 1u << 7;
-    EXPECT_FALSE(twofish_internal::KnownAnswersHold(&broken));
+    fault.spoil(&broken);
+    EXPECT_FALSE(twofish_internal::KnownAnswersHold(&broken)) << fault.what;
   }
-  TwofishTables broken = built;
-  std::swap(broken.q0[0], broken.q0[1]);
-  EXPECT_FALSE(twofish_internal::KnownAnswersHold(&broken));
 }
 
 using TwofishDeathTest = TwofishTest;
