@@ -44,14 +44,18 @@ TEST(UniqueFd, ClosesWhatItOwnsOnceAndOnlyThat) {
 }
 
 TEST(UniqueFd, ClosingKeepsTheErrorBeingReported) {
+  // A close that fails (here: EBADF, the descriptor already closed behind the
+  // owner's back) must not replace the error a failure path reports.
   UniqueFd fd(OpenNull());
-  const int raw = fd.get();
+  ASSERT_EQ(::close(fd.get()), 0);
   errno = ENOSPC;
   fd.Reset();
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_FALSE(IsOpen(raw));
-  errno = EACCES;
-  { UniqueFd going(OpenNull()); }
+  {
+    UniqueFd going(OpenNull());
+    ASSERT_EQ(::close(going.get()), 0);
+    errno = EACCES;
+  }
   EXPECT_EQ(errno, EACCES);
 }
 
