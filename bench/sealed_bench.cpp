@@ -79,7 +79,10 @@ void BM_GuessSealed(benchmark::State& state) {
   // A carrier the guesses are tried against, on a 1000 x 1000 RGB image.
   std::vector<uint8_t> carrier(Photo().begin(), Photo().begin() + 3000000);
   const SealedSettings real;
-  WriteSealed(carrier.data(), carrier.size(), "the secret", "the right password", real);
+  if (WriteSealed(carrier.data(), carrier.size(), "the secret", "the right password", real) != StatusOk) {
+    state.SkipWithError("not written");
+    return;
+  }
   std::string guess = "guess-0";
   uint64_t n = 0;
   for (auto _ : state) {
@@ -114,7 +117,10 @@ void BM_SealedSpreadEmbed(benchmark::State& state) {
   const SealedSettings cheap{kCheap, RandomBytes};
   std::vector<uint8_t>& samples = Photo();
   for (auto _ : state) {
-    WriteSealed(samples.data(), samples.size(), message, "pw", cheap);
+    if (WriteSealed(samples.data(), samples.size(), message, "pw", cheap) != StatusOk) {
+      state.SkipWithError("not written");
+      break;
+    }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
@@ -124,7 +130,10 @@ BENCHMARK(BM_SealedSpreadEmbed)->Arg(1024)->Arg(1 << 20)->Unit(benchmark::kMilli
 void BM_SealedSpreadExtract(benchmark::State& state) {
   const std::string message(static_cast<std::size_t>(state.range(0)), 'm');
   std::vector<uint8_t> samples = Photo();
-  WriteSealed(samples.data(), samples.size(), message, "pw", SealedSettings{kCheap, RandomBytes});
+  if (WriteSealed(samples.data(), samples.size(), message, "pw", SealedSettings{kCheap, RandomBytes}) != StatusOk) {
+    state.SkipWithError("not written");
+    return;
+  }
   for (auto _ : state) {
     std::string read;
     if (ReadSealed(samples.data(), samples.size(), "pw", kCheap, &read) != StatusOk) state.SkipWithError("not read");

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     cover.Add(ChiSquareEmbeddingProbability(samples.data(), probe), RsEstimate(samples.data(), w, h));
     for (int format = 0; format < 2; ++format) {
       for (int r = 0; r < 3; ++r) {
-        testing::WritePng(path, w, h, testing::PngKind::Rgb, 8, sample);
+        test::WritePng(path, w, h, test::PngKind::Rgb, 8, sample);
         const CarrierFormat carrierFormat = format == 0 ? CarrierFormat::Default : CarrierFormat::Sealed;
         Magic engine(path, "steganalysis", carrierFormat, cheap);
         const int32_t capacity = engine.Capacity();

@@ -9,23 +9,13 @@
 #include <cstring>
 #include <new>
 
-#include "crypto/secure_wipe.h"
+#include "base/errno_text.h"
+#include "crypto/secret_buffer.h"
 
 namespace lumenkeep::cli {
 namespace {
 
 constexpr std::size_t kFirstRoom = 64 * 1024;
-
-void Wipe(std::string* s) { SecureWipe(&(*s)[0], s->size()); }
-
-// Gives `buffer` room for `size` bytes, keeping its first `used` ones; the old
-// block is wiped before it goes back to the heap.
-void GrowWiping(std::string* buffer, std::size_t used, std::size_t size) {
-  std::string bigger(size, '\0');
-  std::memcpy(&bigger[0], buffer->data(), used);
-  Wipe(buffer);
-  buffer->swap(bigger);
-}
 
 // Reads at most `room` bytes into `at`; retries on interruption.
 ssize_t ReadSome(int fd, char* at, std::size_t room) {
@@ -38,15 +28,7 @@ ssize_t ReadSome(int fd, char* at, std::size_t room) {
 
 }  // namespace
 
-std::string InputProblem(int error) {
-  switch (error) {
-    case ENOENT: case ENOTDIR: return "no such file";
-    case EACCES: case EPERM: return "permission denied";
-    case EISDIR: return "is a folder";
-    case ENAMETOOLONG: return "file name is too long";
-    default: return std::strerror(error);
-  }
-}
+std::string InputProblem(int error) { return ErrnoText(error, std::strerror(error)); }
 
 int OpenInputFile(const std::string& path, std::string* problem) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -55,8 +37,9 @@ int OpenInputFile(const std::string& path, std::string* problem) {
     return -1;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    *problem = InputProblem(EISDIR);
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    *problem = InputProblem(known ? EISDIR : errno);
     ::close(fd);
     return -1;
   }
@@ -66,73 +49,64 @@ int OpenInputFile(const std::string& path, std::string* problem) {
 ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string* problem) {
   // One byte more than the limit tells a message that is too long.
   const std::size_t most = limit + 1;
-  std::string buffer;
+  SecretString buffer;
   std::size_t used = 0;
   struct stat st;
   std::size_t first = kFirstRoom;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) first = static_cast<std::size_t>(st.st_size) + 1;
   try {
-    GrowWiping(&buffer, 0, std::min(most, std::max<std::size_t>(first, 1)));
+    buffer.Resize(std::min(most, std::max<std::size_t>(first, 1)));
   } catch (const std::bad_alloc&) {
     *problem = "not enough memory";
     return ReadOutcome::Failed;
   }
   while (true) {
     if (used == buffer.size()) {
-      if (used >= most) {
-        Wipe(&buffer);
-        return ReadOutcome::TooLong;
-      }
+      if (used >= most) return ReadOutcome::TooLong;
       try {
-        GrowWiping(&buffer, used, std::min(most, std::max(used * 2, kFirstRoom)));
+        buffer.Resize(std::min(most, std::max(used * 2, kFirstRoom)));
       } catch (const std::bad_alloc&) {
-        Wipe(&buffer);
         *problem = "not enough memory";
         return ReadOutcome::Failed;
       }
     }
-    const ssize_t got = ReadSome(fd, &buffer[used], buffer.size() - used);
+    const ssize_t got = ReadSome(fd, buffer.data() + used, buffer.size() - used);
     if (got < 0) {
       *problem = InputProblem(errno);
-      Wipe(&buffer);
       return ReadOutcome::Failed;
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
   }
-  buffer.resize(used);
-  Wipe(out);
-  out->swap(buffer);
+  buffer.Resize(used);
+  WipeString(out);
+  buffer.Swap(*out);
   return ReadOutcome::Ok;
 }
 
 ReadOutcome ReadFirstLine(int fd, std::size_t limit, std::string* line, std::string* problem) {
   // Room for the longest line and its "\r\n"; never reallocated.
-  std::string buffer(limit + 2, '\0');
+  SecretString buffer(limit + 2);
   std::size_t used = 0;
   std::size_t end = std::string::npos;
   while (end == std::string::npos && used < buffer.size()) {
-    const ssize_t got = ReadSome(fd, &buffer[used], buffer.size() - used);
+    const ssize_t got = ReadSome(fd, buffer.data() + used, buffer.size() - used);
     if (got < 0) {
       *problem = InputProblem(errno);
-      Wipe(&buffer);
       return ReadOutcome::Failed;
     }
     if (got == 0) break;
-    const char* newline = static_cast<const char*>(std::memchr(&buffer[used], '\n', static_cast<std::size_t>(got)));
+    const char* newline =
+        static_cast<const char*>(std::memchr(buffer.data() + used, '\n', static_cast<std::size_t>(got)));
     used += static_cast<std::size_t>(got);
     if (newline != nullptr) end = static_cast<std::size_t>(newline - buffer.data());
   }
   std::size_t length = end == std::string::npos ? used : end;
-  if (length > 0 && buffer[length - 1] == '\r') --length;
-  if (length > limit || (end == std::string::npos && used == buffer.size())) {
-    Wipe(&buffer);
-    return ReadOutcome::TooLong;
-  }
-  Wipe(line);
+  if (length > 0 && buffer.str()[length - 1] == '\r') --length;
+  if (length > limit || (end == std::string::npos && used == buffer.size())) return ReadOutcome::TooLong;
+  WipeString(line);
   line->reserve(length);
   line->assign(buffer.data(), length);
-  Wipe(&buffer);
   return ReadOutcome::Ok;
 }
 

@@ -9,15 +9,13 @@
 #include <cstring>
 
 #include "cli/bounded_input.h"
-#include "crypto/secure_wipe.h"
+#include "crypto/secret_buffer.h"
 
 namespace lumenkeep::cli {
 namespace {
 
 constexpr char kEmptyRefused[] = "an empty password is refused: anyone could read the message";
 const std::string kTooLong = "the password is longer than " + std::to_string(kMaxPasswordBytes / 1024) + " KiB";
-
-void Wipe(std::string* s) { SecureWipe(&(*s)[0], s->size()); }
 
 // The terminal settings to put back if the program is interrupted at a
 // prompt. Written before the flag is raised; read only when it is.
@@ -73,7 +71,7 @@ std::optional<std::string> ReadHiddenLine(int tty, const char* prompt, std::stri
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kMaxPasswordBytes) {
-    Wipe(&line);
+    WipeString(&line);
     *error = kTooLong;
     return std::nullopt;
   }
@@ -132,13 +130,13 @@ std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* e
     return std::nullopt;
   }
   if (!second) {
-    Wipe(&*first);
+    WipeString(&*first);
     return std::nullopt;
   }
   const bool match = *first == *second;
-  Wipe(&*second);
+  WipeString(&*second);
   if (!match) {
-    Wipe(&*first);
+    WipeString(&*first);
     *error = "the passwords do not match";
     return std::nullopt;
   }

@@ -1,4 +1,4 @@
-# Run at every build (cmake -P): fails when a source file includes a header
+# Run by the check_layering target (cmake -P): fails when a source file includes a header
 # of a layer it may not use. The layers, each allowed only what it names:
 #
 #   ui, cli          -> the engine's interface (impexp.h, status.h), crypto, base

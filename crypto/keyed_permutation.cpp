@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/byte_order.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumenkeep {
@@ -32,9 +33,7 @@ KeyedPermutation::KeyedPermutation(const uint8_t key[kSealedKeySize], uint64_t s
     const uint32_t entries = even ? columns_ : rows_;
     const uint32_t modulus = even ? rows_ : columns_;
     for (uint32_t i = 0; i < entries; ++i, ++at) {
-      uint64_t word = 0;
-      for (int b = 7; b >= 0; --b) word = word << 8 | stream[8 * at + static_cast<std::size_t>(b)];
-      tables_[at] = static_cast<uint32_t>(word % modulus);
+      tables_[at] = static_cast<uint32_t>(LoadLe64(&stream[8 * at]) % modulus);
     }
   }
   SecureWipe(stream.data(), stream.size());

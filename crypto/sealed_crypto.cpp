@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "crypto/sodium_start.h"
+
 namespace lumenkeep {
 namespace {
 
@@ -14,10 +16,8 @@ static_assert(kSealedTagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 static_assert(kSealedSaltSize == crypto_pwhash_argon2id_SALTBYTES);
 static_assert(kSealedKeySize == crypto_stream_chacha20_KEYBYTES);
 
-// libsodium must be initialised once before use; the call is thread-safe and
-// cheap after the first time. It fails only without a system random source,
-// and then nothing sealed can be made safely: stop, as the cipher's failed
-// self-checks do.
+}  // namespace
+
 void EnsureSodium() {
   static const bool ready = sodium_init() >= 0;
   if (!ready) {
@@ -25,8 +25,6 @@ void EnsureSodium() {
     std::abort();
   }
 }
-
-}  // namespace
 
 bool DerivePasswordKey(const uint8_t* password, std::size_t length, const uint8_t salt[kSealedSaltSize],
                        const PasswordCost& cost, uint8_t* key, std::size_t size) {

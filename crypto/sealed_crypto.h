@@ -25,6 +25,7 @@ struct PasswordCost {
 // Derives `size` (16 or more) key bytes from the password's exact bytes and a
 // 16-byte salt with Argon2id version 1.3. False when the memory cannot be had
 // or the cost is outside what the algorithm allows; `key` is then zeroed.
+[[nodiscard]]
 bool DerivePasswordKey(const uint8_t* password, std::size_t length, const uint8_t salt[kSealedSaltSize],
                        const PasswordCost& cost, uint8_t* key, std::size_t size);
 
@@ -37,6 +38,7 @@ void SealBytes(const uint8_t key[kSealedKeySize], const uint8_t nonce[kSealedNon
 // Checks the tag of `sealedLength` (16 or more) bytes and decrypts them into
 // `plain` (sealedLength - 16 bytes). False when anything was changed, or when
 // key, nonce or `extra` differ from sealing; `plain` then holds no message.
+[[nodiscard]]
 bool OpenBytes(const uint8_t key[kSealedKeySize], const uint8_t nonce[kSealedNonceSize], const uint8_t* extra,
                std::size_t extraLength, const uint8_t* sealed, std::size_t sealedLength, uint8_t* plain);
 

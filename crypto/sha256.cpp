@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumenkeep {
@@ -25,17 +26,6 @@ constexpr uint32_t kRoundConstants[64] = {
 
 inline uint32_t Ror(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
 
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-inline void StoreBigEndian(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
 // The rolling 16-word message schedule lives in the context's own buffer, so
 // the message words end up nowhere but in the context, which Sha256Final wipes.
 inline uint32_t ScheduleWord(const Sha256Context* c, unsigned i) {
@@ -52,7 +42,7 @@ inline void SetScheduleWord(Sha256Context* c, unsigned i, uint32_t w) {
 // context's own buffer.
 void Compress(Sha256Context* c, const uint8_t* block) {
   for (unsigned i = 0; i < 16; ++i) {
-    uint32_t w = LoadBigEndian(block + 4 * i);
+    uint32_t w = LoadBe32(block + 4 * i);
     SetScheduleWord(c, i, w);
   }
 
@@ -156,7 +146,7 @@ void Sha256Final(Sha256Context* context, uint8_t digest[kSha256DigestSize]) {
   }
   Compress(context, buf);
   for (int i = 0; i < 8; ++i) {
-    StoreBigEndian(digest + 4 * i, context->chaining[i]);
+    StoreBe32(digest + 4 * i, context->chaining[i]);
   }
   SecureWipe(context, sizeof *context);
 }

@@ -3,27 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/twofish_internal.h"
 
 namespace lumenkeep {
 namespace {
 
+using twofish_internal::Rol;
+using twofish_internal::Ror;
+using twofish_internal::Stop;
+
 // ---------------------------------------------------------------------------
 // Word helpers. Words are read and written least significant byte first.
-
-inline uint32_t Rol(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
-inline uint32_t Ror(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
-
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 inline uint8_t Byte(uint32_t x, unsigned i) { return static_cast<uint8_t>(x >> (8 * i)); }
 
@@ -64,7 +56,8 @@ inline uint8_t Mul5B(uint8_t y) { return static_cast<uint8_t>(y ^ DivX(DivX(y)))
 inline uint8_t MulEF(uint8_t y) { return static_cast<uint8_t>(y ^ DivX(y) ^ DivX(DivX(y))); }
 
 inline uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return uint32_t{b0} | (uint32_t{b1} << 8) | (uint32_t{b2} << 16) | (uint32_t{b3} << 24);
+  const uint8_t bytes[4] = {b0, b1, b2, b3};
+  return LoadLe32(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -148,8 +141,6 @@ uint32_t RsEncode(uint32_t even, uint32_t odd) {
   return r;
 }
 
-[[noreturn]] void Stop() { std::abort(); }
-
 // ---------------------------------------------------------------------------
 // Rounds. Eight double rounds in which the word pairs change roles instead of
 // being exchanged.
@@ -181,7 +172,9 @@ inline void DecryptRound(const TwofishSchedule* s, uint32_t a, uint32_t b, uint3
 
 }  // namespace
 
-void TwofishBuildTables(TwofishTables* tables) {
+[[noreturn]] void twofish_internal::Stop() { std::abort(); }
+
+void twofish_internal::BuildTables(TwofishTables* tables) {
   for (int x = 0; x < 256; ++x) {
     tables->q0[x] = PermuteWithTTables(kQ0T, static_cast<uint8_t>(x));
     tables->q1[x] = PermuteWithTTables(kQ1T, static_cast<uint8_t>(x));
@@ -210,8 +203,8 @@ void TwofishScheduleKey(const TwofishTables* tables, const uint8_t* key, int len
 
   uint32_t even[4] = {}, odd[4] = {}, sVector[4] = {};
   for (int i = 0; i < cycles; ++i) {
-    even[i] = LoadLittleEndian(padded + 8 * i);
-    odd[i] = LoadLittleEndian(padded + 8 * i + 4);
+    even[i] = LoadLe32(padded + 8 * i);
+    odd[i] = LoadLe32(padded + 8 * i + 4);
     // The word of the last group comes first in h's list.
     sVector[cycles - 1 - i] = RsEncode(even[i], odd[i]);
   }
@@ -231,10 +224,10 @@ void TwofishScheduleKey(const TwofishTables* tables, const uint8_t* key, int len
 
 void TwofishEncryptBlock(const TwofishSchedule* s, const uint8_t in[kTwofishBlockSize],
                          uint8_t out[kTwofishBlockSize]) {
-  uint32_t r0 = LoadLittleEndian(in) ^ s->k[0];
-  uint32_t r1 = LoadLittleEndian(in + 4) ^ s->k[1];
-  uint32_t r2 = LoadLittleEndian(in + 8) ^ s->k[2];
-  uint32_t r3 = LoadLittleEndian(in + 12) ^ s->k[3];
+  uint32_t r0 = LoadLe32(in) ^ s->k[0];
+  uint32_t r1 = LoadLe32(in + 4) ^ s->k[1];
+  uint32_t r2 = LoadLe32(in + 8) ^ s->k[2];
+  uint32_t r3 = LoadLe32(in + 12) ^ s->k[3];
 
   EncryptRound(s, r0, r1, r2, r3, 0);
   EncryptRound(s, r2, r3, r0, r1, 1);
@@ -253,18 +246,18 @@ void TwofishEncryptBlock(const TwofishSchedule* s, const uint8_t in[kTwofishBloc
   EncryptRound(s, r0, r1, r2, r3, 14);
   EncryptRound(s, r2, r3, r0, r1, 15);
 
-  StoreLittleEndian(out, r2 ^ s->k[4]);
-  StoreLittleEndian(out + 4, r3 ^ s->k[5]);
-  StoreLittleEndian(out + 8, r0 ^ s->k[6]);
-  StoreLittleEndian(out + 12, r1 ^ s->k[7]);
+  StoreLe32(out, r2 ^ s->k[4]);
+  StoreLe32(out + 4, r3 ^ s->k[5]);
+  StoreLe32(out + 8, r0 ^ s->k[6]);
+  StoreLe32(out + 12, r1 ^ s->k[7]);
 }
 
 void TwofishDecryptBlock(const TwofishSchedule* s, const uint8_t in[kTwofishBlockSize],
                          uint8_t out[kTwofishBlockSize]) {
-  uint32_t r2 = LoadLittleEndian(in) ^ s->k[4];
-  uint32_t r3 = LoadLittleEndian(in + 4) ^ s->k[5];
-  uint32_t r0 = LoadLittleEndian(in + 8) ^ s->k[6];
-  uint32_t r1 = LoadLittleEndian(in + 12) ^ s->k[7];
+  uint32_t r2 = LoadLe32(in) ^ s->k[4];
+  uint32_t r3 = LoadLe32(in + 4) ^ s->k[5];
+  uint32_t r0 = LoadLe32(in + 8) ^ s->k[6];
+  uint32_t r1 = LoadLe32(in + 12) ^ s->k[7];
 
   DecryptRound(s, r2, r3, r0, r1, 15);
   DecryptRound(s, r0, r1, r2, r3, 14);
@@ -283,10 +276,10 @@ void TwofishDecryptBlock(const TwofishSchedule* s, const uint8_t in[kTwofishBloc
   DecryptRound(s, r2, r3, r0, r1, 1);
   DecryptRound(s, r0, r1, r2, r3, 0);
 
-  StoreLittleEndian(out, r0 ^ s->k[0]);
-  StoreLittleEndian(out + 4, r1 ^ s->k[1]);
-  StoreLittleEndian(out + 8, r2 ^ s->k[2]);
-  StoreLittleEndian(out + 12, r3 ^ s->k[3]);
+  StoreLe32(out, r0 ^ s->k[0]);
+  StoreLe32(out + 4, r1 ^ s->k[1]);
+  StoreLe32(out + 8, r2 ^ s->k[2]);
+  StoreLe32(out + 12, r3 ^ s->k[3]);
 }
 
 }  // namespace lumenkeep

@@ -40,8 +40,4 @@ void TwofishEncryptBlock(const TwofishSchedule* schedule, const uint8_t in[kTwof
 void TwofishDecryptBlock(const TwofishSchedule* schedule, const uint8_t in[kTwofishBlockSize],
                          uint8_t out[kTwofishBlockSize]);
 
-// Only the table construction of TwofishSetup, without its self-checks.
-// Exposed so that the checks themselves can be tested for detecting faults.
-void TwofishBuildTables(TwofishTables* tables);
-
 }  // namespace lumenkeep

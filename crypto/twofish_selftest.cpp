@@ -2,53 +2,64 @@
 // on them, against the published Twofish test values before any key is used.
 // A build whose cipher is wrong must never touch a user's image.
 
-#include <cstdlib>
 #include <cstring>
 
 #include "crypto/twofish.h"
+#include "crypto/twofish_internal.h"
 #include "crypto/twofish_selftest_data.h"
 
 namespace lumenkeep {
+namespace twofish_internal {
+
+bool RotationsAreRight(Rotation rol, Rotation ror) {
+  // 0x78563412 rotated by the widths the cipher uses, worked out by hand:
+  // a compiler or platform that rotates differently from the shift-and-or
+  // form must not get past here.
+  struct Known {
+    unsigned width;
+    uint32_t left;
+    uint32_t right;
+  };
+  static constexpr Known kKnown[] = {
+      {1, 0xF0AC6824, 0x3C2B1A09},
+      {8, 0x56341278, 0x12785634},
+      {9, 0xAC6824F0, 0x093C2B1A},
+      {31, 0x3C2B1A09, 0xF0AC6824},
+  };
+  volatile uint32_t constant = 0x78563412;
+  const uint32_t x = constant;
+  for (const Known& known : kKnown) {
+    if (rol(x, known.width) != known.left || ror(x, known.width) != known.right) return false;
+  }
+  return true;
+}
+
+bool KnownAnswersHold(const TwofishTables* tables) {
+  TwofishSchedule schedule;
+  uint8_t block[16];
+  for (const twofish_selftest::KnownAnswer& answer : twofish_selftest::kKnownAnswers) {
+    TwofishScheduleKey(tables, answer.key, answer.keyLength, &schedule);
+    for (int round = 0; round < 2; ++round) {
+      TwofishEncryptBlock(&schedule, answer.plaintext, block);
+      if (std::memcmp(block, answer.ciphertext, 16) != 0) return false;
+      TwofishDecryptBlock(&schedule, answer.ciphertext, block);
+      if (std::memcmp(block, answer.plaintext, 16) != 0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace twofish_internal
+
 namespace {
 
 using namespace twofish_selftest;
 
-[[noreturn]] void Stop() { std::abort(); }
-
 void Require(bool condition) {
-  if (!condition) Stop();
+  if (!condition) twofish_internal::Stop();
 }
 
 inline bool SameBlock(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 16) == 0; }
-
-// Guards against a compiler or platform that rotates differently from the
-// shift-and-or form the cipher relies on.
-void CheckRotations() {
-  volatile uint32_t constant = 0x78563412;
-  const uint32_t x = constant;
-  for (unsigned n = 1; n < 32; ++n) {
-    uint32_t left = (x << n) | (x >> (32 - n));
-    uint32_t right = (x >> n) | (x << (32 - n));
-    uint32_t viaRightLeft = (x >> (32 - n)) | (x << n);
-    uint32_t viaLeftRight = (x << (32 - n)) | (x >> n);
-    Require(left == viaRightLeft && right == viaLeftRight);
-    Require(((left >> n) | (left << (32 - n))) == x);
-  }
-}
-
-void CheckKnownAnswers(const TwofishTables* tables) {
-  TwofishSchedule schedule;
-  uint8_t block[16];
-  for (const KnownAnswer& answer : kKnownAnswers) {
-    TwofishScheduleKey(tables, answer.key, answer.keyLength, &schedule);
-    for (int round = 0; round < 2; ++round) {
-      TwofishEncryptBlock(&schedule, answer.plaintext, block);
-      Require(SameBlock(block, answer.ciphertext));
-      TwofishDecryptBlock(&schedule, answer.ciphertext, block);
-      Require(SameBlock(block, answer.plaintext));
-    }
-  }
-}
 
 // Walks the chain downwards through one buffer: the two blocks after the
 // current one are the previous two chain values, which form the next key.
@@ -90,9 +101,9 @@ void CheckShortKeys(const TwofishTables* tables) {
 }  // namespace
 
 void TwofishSetup(TwofishTables* tables) {
-  CheckRotations();
-  TwofishBuildTables(tables);
-  CheckKnownAnswers(tables);
+  Require(twofish_internal::RotationsAreRight(twofish_internal::Rol, twofish_internal::Ror));
+  twofish_internal::BuildTables(tables);
+  Require(twofish_internal::KnownAnswersHold(tables));
   CheckChains(tables);
   CheckShortKeys(tables);
 }

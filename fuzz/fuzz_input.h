@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace lumenkeep::fuzzing {
@@ -29,14 +30,25 @@ class InputReader {
   size_t at_ = 0;
 };
 
-// One folder under /tmp per process, made on first use.
+// One folder per process under $TMPDIR (or /tmp), made on first use and
+// removed with everything in it when the process exits normally.
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/lumenkeep-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
+  struct Folder {
+    Folder() {
+      const char* parent = std::getenv("TMPDIR");
+      const bool given = parent != nullptr && *parent != '\0';
+      std::string pattern = std::string(given ? parent : "/tmp") + "/lumenkeep-fuzz-XXXXXX";
+      if (mkdtemp(&pattern[0]) == nullptr) std::abort();
+      path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 }  // namespace lumenkeep::fuzzing

@@ -18,8 +18,6 @@ CellEditor::CellEditor(wxListCtrl* list, Done done) : list_(list), done_(std::mo
   field_->Bind(wxEVT_KILL_FOCUS, &CellEditor::OnFocusLost, this);
 }
 
-wxTextCtrl* CellEditor::Field() const { return editing_ ? field_ : nullptr; }
-
 void CellEditor::Start(long row, int column) {
   Finish(true);
   if (row < 0 || row >= list_->GetItemCount()) return;

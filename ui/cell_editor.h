@@ -26,8 +26,6 @@ class CellEditor {
   // Ends an edit, if one runs; `keep` decides whether its text is kept.
   void Finish(bool keep);
   bool IsEditing() const { return editing_; }
-  // The field, while an edit runs; null otherwise.
-  wxTextCtrl* Field() const;
 
  private:
   void OnKey(wxKeyEvent& event);

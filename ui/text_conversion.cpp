@@ -4,6 +4,7 @@
 
 #include <wx/strconv.h>
 
+#include "crypto/secret_buffer.h"
 #include "crypto/secure_wipe.h"
 
 namespace lumenkeep::ui {
@@ -12,14 +13,6 @@ namespace {
 // Writable storage of a string the caller owns. The buffer belongs to the
 // string object, which is not const; only the accessor is.
 wchar_t* CharactersOf(wxString& text) { return const_cast<wchar_t*>(text.wc_str()); }
-
-void WipeBytes(std::string& bytes) {
-  // Up to the capacity: a string that shrank keeps its old bytes beyond its
-  // end. Growing to the capacity never moves the buffer.
-  bytes.resize(bytes.capacity());
-  SecureWipe(&bytes[0], bytes.size());
-  bytes.clear();
-}
 
 // Decodes `bytes` straight into `text`. The input is passed with the NUL that
 // std::string keeps behind its bytes, so that the converter needs no
@@ -77,26 +70,16 @@ SecretText PieceOf(const wxString& text, size_t start, size_t length) {
   return SecretText(wxString(text.wc_str() + start, length));
 }
 
-SecretBytes::SecretBytes(SecretBytes&& other) noexcept { bytes_.swap(other.bytes_); }
-
-SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
-  WipeBytes(bytes_);
-  bytes_.swap(other.bytes_);
-  return *this;
-}
-
-SecretBytes::~SecretBytes() { WipeBytes(bytes_); }
-
 std::optional<SecretBytes> ToLocaleBytes(const wxString& text) {
   SecretBytes bytes;
   if (text.empty()) return bytes;
   const size_t needed = EncodedLengthWithNul(text);
   if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
-  bytes.bytes_.resize(needed);
-  if (wxConvLibc.FromWChar(&bytes.bytes_[0], needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
+  bytes.Resize(needed);
+  if (wxConvLibc.FromWChar(bytes.data(), needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
     return std::nullopt;
   }
-  bytes.bytes_.resize(needed - 1);  // the terminating NUL
+  bytes.Resize(needed - 1);  // the terminating NUL
   return bytes;
 }
 

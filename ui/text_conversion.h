@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+#include "crypto/secret_buffer.h"
+
 namespace lumenkeep::ui {
 
 // Overwrites every character of `text`'s buffer and leaves it empty.
@@ -45,22 +47,7 @@ SecretText PieceOf(const wxString& text, std::size_t start, std::size_t length);
 
 // Bytes that are wiped when they go out of scope: a password or a message on
 // its way into or out of the engine.
-class SecretBytes {
- public:
-  SecretBytes() = default;
-  SecretBytes(SecretBytes&& other) noexcept;
-  SecretBytes& operator=(SecretBytes&& other) noexcept;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes();
-
-  const std::string& str() const { return bytes_; }
-  std::size_t size() const { return bytes_.size(); }
-
- private:
-  friend std::optional<SecretBytes> ToLocaleBytes(const wxString& text);
-  std::string bytes_;
-};
+using SecretBytes = SecretString;
 
 // The bytes of `text` in the locale's encoding, or nothing when some
 // character of it cannot be represented there.

@@ -18,6 +18,7 @@ namespace lumenkeep {
 //
 // False when any of it could not be given exactly; `copy` may then be partly
 // changed.
+[[nodiscard]]
 bool CopyFileIdentity(const std::string& originalPath, const struct stat& original, int copy);
 
 }  // namespace lumenkeep

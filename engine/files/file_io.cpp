@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "base/errno_text.h"
 
 namespace lumenkeep {
 namespace {
@@ -15,18 +18,6 @@ namespace {
 // Large enough that a photo is read or written in a few dozen system calls,
 // small beside the picture itself.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-// Why a file could not be opened, in the user's words.
-std::string OpenProblem(int error) {
-  switch (error) {
-    case ENOENT: return "no such file";
-    case ENOTDIR: return "no such file";
-    case EACCES: case EPERM: return "permission denied";
-    case ENAMETOOLONG: return "file name is too long";
-    case ELOOP: return "too many symbolic links";
-    default: return "cannot open file";
-  }
-}
 
 }  // namespace
 
@@ -37,9 +28,7 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
 
 InputFile::InputFile() = default;
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+InputFile::~InputFile() = default;
 
 bool InputFile::Open(const std::string& path, std::string* problem) {
   if (path.empty()) {
@@ -47,18 +36,21 @@ bool InputFile::Open(const std::string& path, std::string* problem) {
     return false;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) {
-    *problem = OpenProblem(errno);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    *problem = ErrnoText(errno);
     return false;
   }
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *problem = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
-    ::close(fd_);
-    fd_ = -1;
+  if (::fstat(fd.get(), &st) != 0) {
+    *problem = ErrnoText(errno);
     return false;
   }
+  if (!S_ISREG(st.st_mode)) {
+    *problem = S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
+    return false;
+  }
+  fd_ = std::move(fd);
   identity_.device = st.st_dev;
   identity_.inode = st.st_ino;
   identity_.size = static_cast<uint64_t>(st.st_size);
@@ -71,7 +63,7 @@ bool InputFile::ReadAt(uint64_t offset, void* out, std::size_t n) {
   if (offset > identity_.size || n > identity_.size - offset) return false;
   auto* bytes = static_cast<uint8_t*>(out);
   while (n > 0) {
-    const ssize_t got = ::pread(fd_, bytes, n, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(fd_.get(), bytes, n, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     bytes += got;
@@ -104,7 +96,7 @@ bool InputFile::Fill() {
   }
   buffered_ = consumed_ = 0;
   while (true) {
-    const ssize_t got = ::pread(fd_, buffer_.get(), bufferSize_, static_cast<off_t>(position_));
+    const ssize_t got = ::pread(fd_.get(), buffer_.get(), bufferSize_, static_cast<off_t>(position_));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     buffered_ = static_cast<std::size_t>(got);
@@ -119,7 +111,7 @@ std::size_t InputFile::ReadSome(void* out, std::size_t n) {
     if (consumed_ == buffered_) {
       // Large reads go straight to the caller's memory.
       if (n - done >= kBufferSize) {
-        const ssize_t got = ::pread(fd_, bytes + done, n - done, static_cast<off_t>(position_));
+        const ssize_t got = ::pread(fd_.get(), bytes + done, n - done, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);

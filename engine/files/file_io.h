@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/files/unique_fd.h"
+
 namespace lumenkeep {
 
 // Enough to tell whether the file behind a path is still the one that was
@@ -36,6 +38,7 @@ class InputFile {
 
   // False when the file cannot be opened or is no regular file; `problem`
   // then says why in words for the user ("no such file", "is a folder").
+  [[nodiscard]]
   bool Open(const std::string& path, std::string* problem);
 
   uint64_t Size() const { return identity_.size; }
@@ -43,18 +46,23 @@ class InputFile {
 
   // Reads exactly `n` bytes at `offset`, leaving the sequential position
   // alone. False when the file ends first or cannot be read.
+  [[nodiscard]]
   bool ReadAt(uint64_t offset, void* out, std::size_t n);
 
   // Sequential reading through the buffer, from the position set by Seek.
+  [[nodiscard]]
   bool Seek(uint64_t offset);
+  [[nodiscard]]
   bool Read(void* out, std::size_t n);
   // Reads up to `n` bytes; returns how many (0 at the end or on error).
+  [[nodiscard]]
   std::size_t ReadSome(void* out, std::size_t n);
 
  private:
+  [[nodiscard]]
   bool Fill();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   FileIdentity identity_;
   std::unique_ptr<uint8_t[]> buffer_;
   std::size_t bufferSize_ = 0;
@@ -76,6 +84,7 @@ class OutputBuffer {
   void CopyFrom(InputFile& source, uint64_t n);
   bool Failed() const { return failed_; }
   // Writes what is buffered; false when any write failed.
+  [[nodiscard]]
   bool Finish();
 
  private:

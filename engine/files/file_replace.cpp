@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/errno_text.h"
 #include "engine/files/file_identity.h"
 #include "engine/files/interruption.h"
 #include "engine/files/temporary_file.h"
+#include "engine/files/unique_fd.h"
 #include "engine/files/user_cache_folder.h"
 
 namespace lumenkeep {
@@ -25,28 +27,7 @@ constexpr mode_t kPrivate = 0600;
 // Block size of the in-place copy.
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using Descriptor = UniqueFd;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -183,22 +164,11 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
   return true;
 }
 
-// Why a step of a save failed, from the system's error number.
+// Why a step of a save failed, from the system's error number. What is
+// missing when a save finds no such file is the folder it writes into.
 std::string SaveProblem(int error) {
-  switch (error) {
-    case ENOENT: case ENOTDIR: return "no such folder";
-    case EISDIR: return "is a folder";
-    case EACCES: case EPERM: return "permission denied";
-    case EROFS: return "read-only file system";
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "file too large";
-    case ENAMETOOLONG: return "file name is too long";
-    case ELOOP: return "too many symbolic links";
-    case EIO: return "input/output error";
-    case ENOMEM: return "not enough memory";
-    default: return "";
-  }
+  if (error == ENOENT || error == ENOTDIR) return "no such folder";
+  return ErrnoText(error, "");
 }
 
 bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode,

@@ -56,11 +56,8 @@ struct SaveFailure {
 //   in place but not yet safe), or when an in-place copy failed half-way (the
 //   complete new contents then stay in the kept ".lumenkeep-new-" file).
 //   `failure`, when given, then says why and names a kept file.
+[[nodiscard]]
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                  mode_t newFileMode = 0666, SaveFailure* failure = nullptr);
-
-// Whether `name` (a file name without folder) is one of the temporary files
-// that ReplaceFile creates; a process killed mid-save can leave one behind.
-bool IsReplaceTemporaryName(const std::string& name);
 
 }  // namespace lumenkeep

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/files/testing/temporary_files_for_tests.h"
+
 namespace lumenkeep {
 namespace {
 
@@ -87,20 +89,20 @@ bool NameLeadsTo(int folder, const std::string& name, int fd) {
 }
 
 bool SameContents(int fd, const std::string& path) {
-  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (other < 0) return false;
+  const UniqueFd other(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!other.valid()) return false;
   struct stat a, b;
-  bool same = ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && S_ISREG(b.st_mode) && a.st_size == b.st_size;
+  bool same =
+      ::fstat(fd, &a) == 0 && ::fstat(other.get(), &b) == 0 && S_ISREG(b.st_mode) && a.st_size == b.st_size;
   std::vector<char> left(1 << 16), right(1 << 16);
   for (off_t at = 0; same && at < a.st_size;) {
     const ssize_t n = ::pread(fd, left.data(), left.size(), at);
-    if (n <= 0 || ::pread(other, right.data(), static_cast<std::size_t>(n), at) != n ||
+    if (n <= 0 || ::pread(other.get(), right.data(), static_cast<std::size_t>(n), at) != n ||
         std::memcmp(left.data(), right.data(), static_cast<std::size_t>(n)) != 0) {
       same = false;
     }
     at += n;
   }
-  ::close(other);
   return same;
 }
 
@@ -147,7 +149,7 @@ std::size_t NameMaxOf(int folder) {
   return max > 0 && max < 255 ? static_cast<std::size_t>(max) : 255;
 }
 
-bool IsSaveTemporaryName(const std::string& name) {
+bool test_seams::IsSaveTemporaryName(const std::string& name) {
   for (const char* marker : {kPartialMarker, kCompleteMarker}) {
     const std::size_t at = name.rfind(marker);
     if (at != std::string::npos && name.size() == at + kMarkerLength + TemporaryNames::kRandomLength) return true;
@@ -155,7 +157,7 @@ bool IsSaveTemporaryName(const std::string& name) {
   return false;
 }
 
-void UseNamedTemporariesOnly(bool namedOnly) { g_namedOnly.store(namedOnly); }
+void test_seams::UseNamedTemporariesOnly(bool namedOnly) { g_namedOnly.store(namedOnly); }
 
 // ---------------------------------------------------------------------------
 // The file
@@ -163,7 +165,7 @@ void UseNamedTemporariesOnly(bool namedOnly) { g_namedOnly.store(namedOnly); }
 TemporaryFile::~TemporaryFile() {
   if (named() && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
   removal_.Forget();
-  if (fd_ >= 0) ::close(fd_);  // also gives up the lock
+  // fd_, closed after this, also gives up the lock.
 }
 
 std::string TemporaryFile::path() const { return named() ? folderPath_ + "/" + name_ : ""; }
@@ -181,10 +183,10 @@ bool TemporaryFile::Create(int folder, const std::string& folderPath, const Temp
 }
 
 bool TemporaryFile::CreateUnnamed(mode_t mode) {
-  fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd_ < 0) return false;
+  fd_.Reset(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+  if (!fd_.valid()) return false;
   // Nobody else can reach the file yet; the lock is for once it has a name.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  ::flock(fd_.get(), LOCK_EX | LOCK_NB);
   return true;
 }
 
@@ -197,8 +199,8 @@ bool TemporaryFile::CreateNamed(mode_t mode) {
     {
       // Created and registered in one step, as far as interruptions go.
       HoldInterruptions hold;
-      fd_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd_ < 0) {
+      fd_.Reset(::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (!fd_.valid()) {
         if (errno == EEXIST) continue;
         return false;
       }
@@ -207,11 +209,10 @@ bool TemporaryFile::CreateNamed(mode_t mode) {
     }
     // A later save removing stale files could have taken the new file for one
     // before it was locked; then start again with another name.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(folder_, name_, fd_)) return true;
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(folder_, name_, fd_.get())) return true;
     removal_.Forget();
     name_.clear();
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
   }
   errno = EEXIST;
   return false;
@@ -222,7 +223,7 @@ bool TemporaryFile::Name(TemporaryKind kind, bool removeOnInterruption) {
     // As in CreateNamed, nothing allocates once the name is on disk.
     std::string name = names_.Make(kind, RandomPart());
     const std::string fullPath = folderPath_ + "/" + name;
-    const std::string procPath = named() ? std::string() : ProcPathOf(fd_);
+    const std::string procPath = named() ? std::string() : ProcPathOf(fd_.get());
     HoldInterruptions hold;
     int done;
     if (named()) {
@@ -248,7 +249,7 @@ bool TemporaryFile::LinkAs(const std::string& name) {
     errno = EINVAL;
     return false;
   }
-  if (::linkat(AT_FDCWD, ProcPathOf(fd_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  if (::linkat(AT_FDCWD, ProcPathOf(fd_.get()).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
   Disown();
   return true;
 }
@@ -287,13 +288,12 @@ void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::
     TemporaryKind kind;
   };
   std::vector<Leftover> leftovers;
-  const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  if (listing < 0) return;
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    ::close(listing);
-    return;
-  }
+  UniqueFd listing(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!listing.valid()) return;
+  DIR* dir = ::fdopendir(listing.get());
+  if (dir == nullptr) return;
+  // The listing now belongs to `dir`, which closedir closes.
+  static_cast<void>(listing.Release());
   while (const dirent* entry = ::readdir(dir)) {
     for (TemporaryKind kind : {TemporaryKind::Partial, TemporaryKind::CompleteCopy}) {
       if (names.Matches(entry->d_name, kind)) leftovers.push_back({entry->d_name, kind});
@@ -302,16 +302,16 @@ void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::
   ::closedir(dir);
 
   for (const Leftover& leftover : leftovers) {
-    const int fd = ::openat(folder, leftover.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
+    const UniqueFd fd(
+        ::openat(folder, leftover.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) continue;
     struct stat st;
     // A lock we can take means that no running save holds the file.
-    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       NameLeadsTo(folder, leftover.name, fd);
-    if (stale && (leftover.kind == TemporaryKind::Partial || SameContents(fd, filePath))) {
+    const bool stale = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                       ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(folder, leftover.name, fd.get());
+    if (stale && (leftover.kind == TemporaryKind::Partial || SameContents(fd.get(), filePath))) {
       ::unlinkat(folder, leftover.name.c_str(), 0);
     }
-    ::close(fd);
   }
 }
 

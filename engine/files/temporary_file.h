@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/files/interruption.h"
+#include "engine/files/unique_fd.h"
 
 namespace lumenkeep {
 
@@ -52,9 +53,6 @@ class TemporaryNames {
 // The longest file name the open folder takes.
 std::size_t NameMaxOf(int folder);
 
-// Whether a file name is one of the temporaries of a save, of either kind.
-bool IsSaveTemporaryName(const std::string& name);
-
 class TemporaryFile {
  public:
   TemporaryFile() = default;
@@ -66,9 +64,10 @@ class TemporaryFile {
   // Opens a new, empty, locked temporary file with permission bits `mode`
   // (less the umask) in the open folder `folder`, whose path is `folderPath`.
   // False with errno set when the folder takes no new file.
+  [[nodiscard]]
   bool Create(int folder, const std::string& folderPath, const TemporaryNames& names, mode_t mode);
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   int folder() const { return folder_; }
   bool named() const { return !name_.empty(); }
   // Full path of the named file; empty while it has no name.
@@ -76,12 +75,15 @@ class TemporaryFile {
 
   // Gives the file a fresh name of `kind` (renaming it if it had one). With
   // `removeOnInterruption`, an interrupted program removes it.
+  [[nodiscard]]
   bool Name(TemporaryKind kind, bool removeOnInterruption);
   // Links the unnamed file as `name` in its folder; fails (EEXIST) when that
   // name is taken. On success the file is no longer a temporary.
+  [[nodiscard]]
   bool LinkAs(const std::string& name);
   // Renames the named file over `name` in its folder. On success the file is
   // no longer a temporary.
+  [[nodiscard]]
   bool RenameOver(const std::string& name);
   // Leaves the named file on disk whatever happens next.
   void Keep();
@@ -89,11 +91,13 @@ class TemporaryFile {
   void Remove();
 
  private:
+  [[nodiscard]]
   bool CreateUnnamed(mode_t mode);
+  [[nodiscard]]
   bool CreateNamed(mode_t mode);
   void Disown();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   int folder_ = -1;  // not owned
   std::string folderPath_;
   TemporaryNames names_;
@@ -108,8 +112,5 @@ class TemporaryFile {
 // complete copy that differs from the file is kept: it may be the only whole
 // version of a picture whose overwrite was cut short.
 void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::string& filePath);
-
-// For tests: behave as on a file system without unnamed temporary files.
-void UseNamedTemporariesOnly(bool namedOnly);
 
 }  // namespace lumenkeep

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/files/unique_fd.h"
+
 namespace lumenkeep {
 namespace {
 
@@ -45,14 +47,10 @@ int OpenUserCacheFolder(std::string* path) {
   const std::string base = folder.substr(0, folder.rfind('/'));
   if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (!OnlyOursToChange(fd)) {
-    ::close(fd);
-    return -1;
-  }
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid() || !OnlyOursToChange(fd.get())) return -1;
   *path = folder;
-  return fd;
+  return fd.Release();
 }
 
 }  // namespace lumenkeep

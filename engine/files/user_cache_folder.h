@@ -10,6 +10,7 @@ namespace lumenkeep {
 // "lumenkeep" inside $XDG_CACHE_HOME, or inside ~/.cache when that variable is
 // unset or not an absolute path. Returns an open folder descriptor and sets
 // `path`, or -1 when there is no such folder that only this user may change.
+[[nodiscard]]
 int OpenUserCacheFolder(std::string* path);
 
 // The path OpenUserCacheFolder would use, without creating or checking it;

@@ -44,15 +44,11 @@ Magic::Magic(const std::string& path, const std::string& password, CarrierFormat
   SecureWipe(key, sizeof key);
 }
 
-Magic::~Magic() {
-  SecureWipe(&schedule_, sizeof schedule_);
-  SecureWipe(&message_[0], message_.size());
-  SecureWipe(&password_[0], password_.size());
-}
+Magic::~Magic() { SecureWipe(&schedule_, sizeof schedule_); }
 
 std::string Magic::StatusText(StatusCode code) const { return StatusTextOf(code); }
 
-const std::string& Magic::Message() const { return message_; }
+const std::string& Magic::Message() const { return message_.str(); }
 
 std::string Magic::LoadProblem() const { return loadProblem_; }
 
@@ -183,7 +179,7 @@ StatusCode Magic::EmbedSealed(const std::string& message, const std::string& out
   // The message is spread over every sample the reader will see, so that
   // count decides the positions and must be the reader's count exactly.
   const uint64_t count = SamplesReadBack(image, outputFormat);
-  const StatusCode written = WriteSealed(image.Samples(), count, message, password_, sealed_);
+  const StatusCode written = WriteSealed(image.Samples(), count, message, password_.view(), sealed_);
   if (written != StatusOk) return written;
   return WriteImage(image, outputPath, outputFormat);
 }
@@ -219,7 +215,7 @@ StatusCode Magic::ExtractMessage() {
     // Sealed carriers never begin with the marker. Images too small to be
     // one are answered at once, as before there was a second format.
     if (SealedCapacityForSamples(image.SampleCount()) < 0) return StatusNoMarker;
-    return ReadSealed(image.Samples(), image.SampleCount(), password_, sealed_.profile, &message_);
+    return ReadSealed(image.Samples(), image.SampleCount(), password_.view(), sealed_.profile, &message_);
   }
   uint32_t length = 0;
   for (unsigned i = 0; i < 4; ++i) {
@@ -239,8 +235,7 @@ StatusCode Magic::ExtractMessage() {
   if (plaintext[length] != kTerminator[0] || plaintext[length + 1] != kTerminator[1]) {
     return StatusBadPassword;
   }
-  SecureWipe(&message_[0], message_.size());
-  message_.assign(reinterpret_cast<const char*>(plaintext.data()), length);
+  message_.Assign(reinterpret_cast<const char*>(plaintext.data()), length);
   return StatusOk;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "crypto/secret_buffer.h"
 #include "crypto/twofish.h"
 #include "engine/image/image_format.h"
 #include "engine/formats/impexp.h"
@@ -51,13 +52,14 @@ class Magic : public ImpExp {
                          ImageFormat outputFormat);
 
   std::string path_;
-  // Kept for the sealed format, whose key depends on the carrier's salt.
-  std::string password_;
+  // Kept for the sealed format, whose key depends on the carrier's salt;
+  // kept long, so in locked memory.
+  LockedSecret password_;
   CarrierFormat format_;
   SealedSettings sealed_;
   TwofishTables tables_;
   TwofishSchedule schedule_;
-  std::string message_;
+  SecretString message_;
   std::string loadProblem_;
   std::string saveProblem_;
   std::string keptCopy_;

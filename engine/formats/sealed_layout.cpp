@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "crypto/secure_wipe.h"
 #include "engine/formats/carrier_layout.h"
 #include "crypto/keyed_permutation.h"
@@ -19,18 +20,6 @@ constexpr std::size_t kPayloadHeadSize = kSealedNonceSize + kLengthBoxSize;
 // be loaded anyway) just leaves the rest alone.
 uint64_t UsableSamples(uint64_t count) { return std::min(count, KeyedPermutation::kMaxSize); }
 
-void PutLittleEndian32(uint8_t* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetLittleEndian32(const uint8_t* in) {
-  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
-}
-
-void PutLittleEndian64(uint8_t* out, uint64_t value) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 bool BitOf(const uint8_t* bytes, uint64_t bit) { return (bytes[bit / 8] >> (bit % 8)) & 1u; }
 
 // The two keys Argon2id gives for one password and salt; wiped when done.
@@ -40,7 +29,7 @@ struct SealedKeys {
   ~SealedKeys() { SecureWipe(this, sizeof *this); }
 };
 
-bool DeriveKeys(const std::string& password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
+bool DeriveKeys(std::string_view password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
                 SealedKeys* keys) {
   uint8_t derived[2 * kSealedKeySize];
   const bool ok = DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
@@ -59,8 +48,8 @@ class AdditionalData {
     static const char kContext[] = "lumenkeep sealed";
     std::copy(kContext, kContext + kContextSize, bytes_);
     bytes_[kContextSize] = profile.version;
-    PutLittleEndian64(bytes_ + kContextSize + 1, profile.cost.passes);
-    PutLittleEndian64(bytes_ + kContextSize + 9, profile.cost.memoryBytes);
+    StoreLe64(bytes_ + kContextSize + 1, profile.cost.passes);
+    StoreLe64(bytes_ + kContextSize + 9, profile.cost.memoryBytes);
     std::copy(salt, salt + kSealedSaltSize, bytes_ + kContextSize + 17);
   }
   const uint8_t* data() const { return bytes_; }
@@ -142,7 +131,7 @@ uint64_t SealedStoredLength(uint64_t length, int32_t capacity) {
   return std::min(stored, static_cast<uint64_t>(capacity));
 }
 
-StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, const std::string& password,
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, std::string_view password,
                        const SealedSettings& settings) {
   const int32_t capacity = SealedCapacityForSamples(count);
   if (!MessageFits(message.size(), capacity)) return StatusTooLong;
@@ -163,8 +152,8 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   uint8_t* nonce = payload.data();
   settings.random(nonce, kSealedNonceSize);
   uint8_t lengths[kLengthBoxPlainSize];
-  PutLittleEndian32(lengths, length);
-  PutLittleEndian32(lengths + 4, stored);
+  StoreLe32(lengths, length);
+  StoreLe32(lengths + 4, stored);
   SealBytes(keys.message, nonce, extra.data(), extra.size(), lengths, sizeof lengths, payload.data() + kSealedNonceSize);
   SecureWipe(lengths, sizeof lengths);
 
@@ -192,7 +181,7 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   return StatusOk;
 }
 
-StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string& password,
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
                       const SealedProfile& profile, std::string* message) {
   const int32_t capacity = SealedCapacityForSamples(count);
   if (capacity < 0) return StatusNoMessageOrWrongPassword;
@@ -212,8 +201,8 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string&
   if (!OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths)) {
     return StatusNoMessageOrWrongPassword;
   }
-  const uint32_t length = GetLittleEndian32(lengths);
-  const uint32_t stored = GetLittleEndian32(lengths + 4);
+  const uint32_t length = LoadLe32(lengths);
+  const uint32_t stored = LoadLe32(lengths + 4);
   SecureWipe(lengths, sizeof lengths);
   // Only a writer that knew the password could get these wrong; still, no
   // read may leave the image.
@@ -229,9 +218,18 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string&
                  body.data())) {
     return StatusNoMessageOrWrongPassword;
   }
-  SecureWipe(&(*message)[0], message->size());
+  WipeString(message);
   message->assign(reinterpret_cast<const char*>(body.data()), length);
   return StatusOk;
+}
+
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
+                      const SealedProfile& profile, SecretString* message) {
+  std::string opened;
+  const StatusCode status = ReadSealed(samples, count, password, profile, &opened);
+  if (status == StatusOk) message->Swap(opened);
+  WipeString(&opened);
+  return status;
 }
 
 }  // namespace lumenkeep

@@ -38,8 +38,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "crypto/sealed_crypto.h"
+#include "crypto/secret_buffer.h"
 #include "engine/formats/status.h"
 
 namespace lumenkeep {
@@ -84,14 +86,20 @@ uint64_t SealedStoredLength(uint64_t length, int32_t capacity);
 // the samples a reader of the saved carrier will see. StatusOk, StatusTooLong
 // (nothing changed) or StatusOutOfMemory (nothing changed). Runs one key
 // derivation: about a second with the real profile.
-StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, const std::string& password,
+[[nodiscard]]
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, std::string_view password,
                        const SealedSettings& settings);
 
 // Reads a sealed message. StatusOk with `message` set; otherwise `message` is
 // untouched and the result is StatusNoMessageOrWrongPassword (nothing opened,
 // whatever the reason: no carrier, another password, any changed bit) or
 // StatusOutOfMemory.
-StatusCode ReadSealed(const uint8_t* samples, uint64_t count, const std::string& password,
+[[nodiscard]]
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
                       const SealedProfile& profile, std::string* message);
+// The same, into a holder that wipes the message.
+[[nodiscard]]
+StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,
+                      const SealedProfile& profile, SecretString* message);
 
 }  // namespace lumenkeep

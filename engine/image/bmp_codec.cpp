@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "engine/files/file_io.h"
 
 namespace lumenkeep {
@@ -11,16 +12,9 @@ namespace {
 
 constexpr uint64_t kFileHeaderSize = 14;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+constexpr auto Le32 = LoadLe32;
+constexpr auto PutLe32 = StoreLe32;
+constexpr auto PutLe16 = StoreLe16;
 
 // The stored row that holds image row `y` (row 0 is the top).
 uint32_t ImageRow(const BmpLayout& layout, uint32_t storedRow) {
@@ -110,7 +104,7 @@ void DecodeBytesRow(const uint8_t* in, uint32_t width, int bytesPerPixel, const 
 
 void DecodeMaskedRow(const uint8_t* in, uint32_t width, int bits, const MaskedChannel channel[3], RgbRow out) {
   for (uint32_t x = 0; x < width; ++x) {
-    const uint32_t pixel = bits == 16 ? uint32_t{in[2 * x]} | (uint32_t{in[2 * x + 1]} << 8) : Le32(in + 4 * x);
+    const uint32_t pixel = bits == 16 ? LoadLe16(in + 2 * x) : Le32(in + 4 * x);
     out.red[x] = channel[0](pixel);
     out.green[x] = channel[1](pixel);
     out.blue[x] = channel[2](pixel);

@@ -12,6 +12,7 @@ class OutputBuffer;
 
 // Fills the three planes (red, green, blue; top row first) of `planes` from
 // the rows `layout` describes. False when the file cannot be read.
+[[nodiscard]]
 bool DecodeBmp(InputFile& file, const BmpLayout& layout, const SamplePlanes& planes);
 
 // Writes the working image back in the pixel format of `source`, from which
@@ -22,9 +23,11 @@ bool DecodeBmp(InputFile& file, const BmpLayout& layout, const SamplePlanes& pla
 // - Other files (colour tables, 16-bit and other 32-bit masks cannot hold 8
 //   bits per sample) become 24-bit files with the same info header, row
 //   order, resolution and colour profile.
+[[nodiscard]]
 bool WriteBmpLike(InputFile& source, const BmpLayout& layout, const SamplePlanes& planes, OutputBuffer& out);
 
 // Writes the first three channels as a plain bottom-up 24-bit BMP.
+[[nodiscard]]
 bool WritePlainBmp(const SamplePlanes& planes, OutputBuffer& out);
 
 }  // namespace lumenkeep

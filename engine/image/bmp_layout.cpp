@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/image_format.h"
 
@@ -12,10 +13,8 @@ namespace {
 constexpr uint64_t kFileHeaderSize = 14;
 constexpr uint64_t kLargestInfoHeader = 124;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+constexpr auto Le32 = LoadLe32;
+constexpr auto Le16 = LoadLe16;
 
 // One run of set bits, inside a pixel of `bits` bits. An empty mask is
 // allowed: that channel is then always 0.

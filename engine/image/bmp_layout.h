@@ -42,6 +42,7 @@ struct BmpLayout {
 // Reads the file and info headers (and the masks that may follow them).
 // Returns nullptr when the decoder can read every pixel the header promises,
 // else why not, in words for the user ("file is truncated").
+[[nodiscard]]
 const char* ReadBmpLayout(InputFile& file, BmpLayout* layout);
 
 }  // namespace lumenkeep

@@ -26,17 +26,21 @@ class CarrierImage {
   // False when the file is missing, not a regular file, of another format,
   // of a kind not read, or damaged; LoadProblem() then says which, in words
   // for the user.
+  [[nodiscard]]
   bool Load(const std::string& path);
   // Reads and checks the whole file as Load does, but keeps only the
   // picture's size and channels: all the capacity needs, without the memory
   // for the samples. Samples() is then null.
+  [[nodiscard]]
   bool Inspect(const std::string& path);
   // Reads and checks the whole file as Load does, but keeps only its first
   // `count` samples: a hidden stream lies at the start, so reading one needs
   // no more memory than the stream.
+  [[nodiscard]]
   bool LoadLeading(const std::string& path, uint64_t count);
   // Reads the first `count` samples and stops: the rest of the file is not
   // read, so a damaged end goes unnoticed. For a first look only.
+  [[nodiscard]]
   bool PeekLeading(const std::string& path, uint64_t count);
   const std::string& LoadProblem() const { return loadProblem_; }
 
@@ -59,16 +63,21 @@ class CarrierImage {
   // headers, pixel format where it can hold the samples, metadata, and for
   // 16-bit PNG the high bytes. In the other format, a plain 24-bit BMP or
   // 8-bit PNG. False when writing failed, or not every sample was loaded.
+  [[nodiscard]]
   bool WriteTo(std::FILE* file, ImageFormat format) const;
   // Whether the file the image was loaded from is still the one loaded, as
   // WriteTo in that format requires.
   bool SourceUnchanged() const;
 
  private:
+  [[nodiscard]]
   bool Read(const std::string& path, uint64_t keep, bool wholeFile);
+  [[nodiscard]]
   bool ReadBmp(InputFile& file, uint64_t keep);
+  [[nodiscard]]
   bool ReadPng(InputFile& file, uint64_t keep, bool wholeFile);
   // Makes room for the first `keep` samples of a picture of this size.
+  [[nodiscard]]
   bool Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep);
 
   std::string path_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/image_format.h"
 
@@ -14,10 +15,6 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 
 constexpr char kTruncated[] = "file is truncated";
 constexpr char kDamagedPng[] = "PNG file is damaged";
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 // Samples per pixel as stored (a palette index is one).
 int StoredChannels(int colourType) {
@@ -55,10 +52,10 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   uint8_t head[8];
   uint8_t ihdr[13];
   if (!file.ReadAt(at, head, 8)) return kTruncated;
-  if (Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) return kDamagedPng;
+  if (LoadBe32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) return kDamagedPng;
   if (!file.ReadAt(at + 8, ihdr, sizeof ihdr)) return kTruncated;
-  header->width = Be32(ihdr);
-  header->height = Be32(ihdr + 4);
+  header->width = LoadBe32(ihdr);
+  header->height = LoadBe32(ihdr + 4);
   header->bitDepth = ihdr[8];
   header->colourType = ihdr[9];
   header->interlaced = ihdr[12] == 1;
@@ -75,8 +72,8 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   bool sawEnd = false;
   while (!sawEnd) {
     if (!file.ReadAt(at, head, 8)) return kTruncated;
-    const uint32_t length = Be32(head);
-    const uint32_t type = Be32(head + 4);
+    const uint32_t length = LoadBe32(head);
+    const uint32_t type = LoadBe32(head + 4);
     if (length > 0x7FFFFFFFu) return kDamagedPng;
     if (at + 12 + length > size) return kTruncated;
     if (type == PngChunkType("IDAT")) compressed += length;

@@ -36,6 +36,7 @@ constexpr uint32_t PngChunkType(const char (&name)[5]) {
 // Returns nullptr when the decoder may be given the file, else why not, in
 // words for the user. Fills `header`, and `chunks` (all but IHDR and IEND)
 // when given.
+[[nodiscard]]
 const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChunk>* chunks);
 
 // How many channels the engine's working image has for a PNG with `header`:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/png_chunks.h"
 #include "engine/image/png_reader.h"
@@ -25,9 +26,7 @@ int ColourTypeFor(int channels) {
   }
 }
 
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
+constexpr auto Be32 = LoadBe32;
 
 struct PngCompression {
   int level;

@@ -15,9 +15,11 @@ class OutputBuffer;
 // again from `source`; other depths become 8 bits; the colour type follows
 // the working image's channels; interlacing stays; of the other chunks, all
 // that stay true are carried over.
+[[nodiscard]]
 bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& out);
 
 // Writes the working image as an 8-bit PNG with no other chunks.
+[[nodiscard]]
 bool WritePlainPng(const SamplePlanes& planes, OutputBuffer& out);
 
 }  // namespace lumenkeep

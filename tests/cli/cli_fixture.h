@@ -11,7 +11,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 class CliFixture : public ::testing::Test {
  protected:
@@ -35,4 +35,4 @@ class CliFixture : public ::testing::Test {
   std::string passwordFile_;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

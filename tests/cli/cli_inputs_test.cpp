@@ -20,11 +20,11 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ChildOptions;
-using testing::CommandResult;
-using testing::ReadFileBytes;
+using test::ChildOptions;
+using test::CommandResult;
+using test::ReadFileBytes;
 
-class CliInputs : public testing::CliFixture {
+class CliInputs : public test::CliFixture {
  protected:
   std::string Write(const std::string& name, const std::string& contents) {
     const std::string path = dir_.File(name);

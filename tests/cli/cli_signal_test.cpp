@@ -19,9 +19,9 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 extern "C" char** environ;
 
@@ -63,7 +63,7 @@ Ending Wait(pid_t pid) {
 TEST(CliSignals, InterruptedHideLeavesOldOrNewPictureAndNothingElse) {
   TempDir dir;
   const std::string original = dir.File("original.png");
-  testing::WritePng(original, 1200, 1200, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  test::WritePng(original, 1200, 1200, test::PngKind::Rgb, 8, test::PhotoLike());
   const auto oldBytes = ReadFileBytes(original);
   const std::string message = dir.File("message.txt");
   WriteFileBytes(message, std::vector<uint8_t>(5000, 'm'));

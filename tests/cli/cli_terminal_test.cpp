@@ -85,11 +85,11 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
 class CliTerminal : public ::testing::Test {
  protected:
   CliTerminal() {
-    testing::WritePng(image, 30, 30, testing::PngKind::Rgb, 8, testing::PhotoLike());
-    testing::WriteFileBytes(message, {'h', 'i'});
+    test::WritePng(image, 30, 30, test::PngKind::Rgb, 8, test::PhotoLike());
+    test::WriteFileBytes(message, {'h', 'i'});
   }
 
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string image = dir.File("c.png");
   const std::string message = dir.File("m.txt");
 };
@@ -112,21 +112,21 @@ TEST_F(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
 }
 
 TEST_F(CliTerminal, MismatchedRepetitionIsRefused) {
-  const auto before = testing::ReadFileBytes(image);
+  const auto before = test::ReadFileBytes(image);
   const TerminalRun hide =
       RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {"first try", "first trx"});
   EXPECT_EQ(hide.exitCode, 1);
   EXPECT_NE(hide.screen.find("do not match"), std::string::npos);
-  EXPECT_EQ(testing::ReadFileBytes(image), before);
+  EXPECT_EQ(test::ReadFileBytes(image), before);
 }
 
 TEST_F(CliTerminal, EmptyPasswordIsRefusedForHideWithoutAskingAgain) {
-  const auto before = testing::ReadFileBytes(image);
+  const auto before = test::ReadFileBytes(image);
   const TerminalRun hide = RunOnTerminal({"hide", image, "--message-file", message}, "assword: ", {""});
   EXPECT_EQ(hide.exitCode, 1);
   EXPECT_NE(hide.screen.find("an empty password is refused"), std::string::npos) << hide.screen;
   EXPECT_EQ(hide.screen.find("Repeat password: "), std::string::npos);
-  EXPECT_EQ(testing::ReadFileBytes(image), before);
+  EXPECT_EQ(test::ReadFileBytes(image), before);
 }
 
 // Stops the tool at its password prompt, by Ctrl-C typed on the terminal or

@@ -20,14 +20,14 @@
 namespace lumenkeep {
 namespace {
 
-using testing::CommandResult;
-using testing::PhotoLike;
-using testing::PngKind;
-using testing::ReadFileBytes;
-using testing::RunCommand;
-using testing::TempDir;
+using test::CommandResult;
+using test::PhotoLike;
+using test::PngKind;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::TempDir;
 
-using CliTool = testing::CliFixture;
+using CliTool = test::CliFixture;
 
 TEST_F(CliTool, CapacityPrintsTheNumberOnItsOwnLine) {
   const CommandResult r = Cli({"capacity", image_});
@@ -35,7 +35,7 @@ TEST_F(CliTool, CapacityPrintsTheNumberOnItsOwnLine) {
   EXPECT_EQ(r.out, std::to_string(CreateEngine(image_, "")->Capacity()) + "\n");
 
   const std::string tiny = dir_.File("tiny.png");
-  testing::WritePng(tiny, 7, 7, PngKind::Grey, 8, PhotoLike());
+  test::WritePng(tiny, 7, 7, PngKind::Grey, 8, PhotoLike());
   const CommandResult small = Cli({"capacity", tiny});
   EXPECT_EQ(small.exitCode, 0);
   EXPECT_EQ(small.out, "-2\n");
@@ -84,9 +84,9 @@ TEST_F(CliTool, OutputWritesANewCarrierInTheFormatItsExtensionNames) {
 
 TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
   const std::string fresh = dir_.File("fresh.png");
-  testing::WritePng(fresh, 40, 40, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
+  test::WritePng(fresh, 40, 40, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
   const std::string small = dir_.File("small.png");  // too small for a sealed carrier
-  testing::WritePng(small, 10, 10, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
+  test::WritePng(small, 10, 10, PngKind::Rgb, 8, [](int, int, int) { return uint16_t{100}; });
   ASSERT_EQ(Cli({"hide", image_}, "secret", {"LUMENKEEP_PASSWORD=right"}).exitCode, 0);
   const int32_t capacity = CreateEngine(image_, "")->Capacity();
 
@@ -116,13 +116,13 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
 
 TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
   const std::string rle = dir_.File("run-length.bmp");
-  testing::BmpRecipe recipe;
+  test::BmpRecipe recipe;
   recipe.width = 16;
   recipe.height = 16;
   recipe.bitsPerPixel = 8;
   recipe.compression = 1;  // run-length encoded
-  recipe.palette = testing::TestPalette(256);
-  testing::WriteBmpFile(rle, recipe, [](int, int) { return 0u; });
+  recipe.palette = test::TestPalette(256);
+  test::WriteBmpFile(rle, recipe, [](int, int) { return 0u; });
   for (const auto& args : std::vector<std::vector<std::string>>{{"capacity", rle}, {"reveal", rle}, {"hide", rle}}) {
     const CommandResult r = Cli(args, "m", {"LUMENKEEP_PASSWORD=pw"});
     EXPECT_EQ(r.exitCode, 3) << args[0];
@@ -133,13 +133,13 @@ TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
 TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
   // A picture libpng warns about: a text chunk whose CRC is wrong, and data
   // after the end of the compressed pixels. Both are harmless to the pixels.
-  testing::PngRecipe recipe;
+  test::PngRecipe recipe;
   recipe.width = 40;
   recipe.height = 40;
-  recipe.chunks = {{"tEXt", {'K', 0, 'v'}, testing::ChunkPlace::BeforeImage}};
+  recipe.chunks = {{"tEXt", {'K', 0, 'v'}, test::ChunkPlace::BeforeImage}};
   const std::string path = dir_.File("warned.png");
-  auto chunks = testing::ReadPngChunkList([&] {
-    testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); });
+  auto chunks = test::ReadPngChunkList([&] {
+    test::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); });
     return path;
   }());
   for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
@@ -147,9 +147,9 @@ TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
     c->data.insert(c->data.end(), {1, 2, 3, 4});  // past the compressed stream's end
     break;
   }
-  auto bytes = testing::AssemblePng(chunks);
+  auto bytes = test::AssemblePng(chunks);
   bytes[8 + 25 + 8 + 3] ^= 0xFF;  // the first byte of tEXt's CRC
-  testing::WriteFileBytes(path, bytes);
+  test::WriteFileBytes(path, bytes);
 
   const CommandResult capacity = Cli({"capacity", path});
   EXPECT_EQ(capacity.exitCode, 0);
@@ -169,13 +169,13 @@ TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
   ASSERT_EQ(::mkdir(dir_.File("folder.png").c_str(), 0755), 0);
   const auto before = ReadFileBytes(image_);
-  testing::ChildOptions asNobody;
+  test::ChildOptions asNobody;
   asNobody.unprivileged = true;
   testing::ChildOptions limited;
   limited.fileSizeLimit = 1024;
   // A copy that the unprivileged user can run wherever the build tree lies.
   const std::string program = dir_.File("lumenkeep-cli");
-  testing::WriteFileBytes(program, ReadFileBytes(LUMENKEEP_CLI_PATH));
+  test::WriteFileBytes(program, ReadFileBytes(LUMENKEEP_CLI_PATH));
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   const struct {
     const char* what;
@@ -263,10 +263,10 @@ TEST_F(CliTool, HideWithoutSealedWritesTheDefaultFormatUnchanged) {
   // The engine's default format is pinned in its own tests; the tool must
   // write exactly that.
   const std::string copy = dir_.File("copy.png");
-  testing::WriteFileBytes(copy, ReadFileBytes(image_));
+  test::WriteFileBytes(copy, ReadFileBytes(image_));
   ASSERT_EQ(Cli({"hide", image_}, "same words", {"LUMENKEEP_PASSWORD=pw"}).exitCode, 0);
   ASSERT_EQ(CreateEngine(copy, "pw")->Embed("same words"), StatusOk);
-  EXPECT_EQ(testing::LoadSamples(image_), testing::LoadSamples(copy));
+  EXPECT_EQ(test::LoadSamples(image_), test::LoadSamples(copy));
 }
 
 TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
@@ -275,7 +275,7 @@ TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
   const CommandResult hide = Cli({"hide", image_, "--sealed", "--password-file", passwordFile_}, message);
   ASSERT_EQ(hide.exitCode, 0) << hide.err;
   EXPECT_TRUE(hide.out.empty());
-  auto samples = testing::LoadSamples(image_);
+  auto samples = test::LoadSamples(image_);
   ASSERT_GE(samples.size(), 16u);
   const SampleView view(samples.data(), samples.size());
   EXPECT_FALSE(view.ReadHiddenByte(0) == 0xDE && view.ReadHiddenByte(1) == 0xAD)
@@ -298,7 +298,7 @@ TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
   EXPECT_EQ(r.out, std::to_string(SealedCapacityForSamples(40 * 40 * 3)) + "\n");
 
   const std::string tiny = dir_.File("tiny.png");
-  testing::WritePng(tiny, 12, 12, PngKind::Rgb, 8, PhotoLike());  // 432 samples
+  test::WritePng(tiny, 12, 12, PngKind::Rgb, 8, PhotoLike());  // 432 samples
   const CommandResult small = Cli({"capacity", tiny, "--sealed"});
   EXPECT_EQ(small.exitCode, 0);
   EXPECT_EQ(small.out, "-2\n");

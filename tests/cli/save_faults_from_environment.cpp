@@ -6,7 +6,7 @@
 namespace {
 
 const bool g_armed = [] {
-  lumenkeep::testing::ArmSaveFaultsFromEnvironment();
+  lumenkeep::test::ArmSaveFaultsFromEnvironment();
   return true;
 }();
 

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "crypto/twofish_internal.h"
 #include "crypto/twofish_selftest_data.h"
 
 namespace lumenkeep {
@@ -200,6 +202,45 @@ TEST_F(TwofishTest, SetupBuildsTheSameTablesEveryTime) {
   // Published first entries of the two permutations.
   EXPECT_EQ(again.q0[0], 0xA9);
   EXPECT_EQ(again.q1[0], 0x75);
+}
+
+// The self-checks TwofishSetup stops on must see a fault when there is one.
+uint32_t RolOffByOne(uint32_t x, unsigned n) { return twofish_internal::Rol(x, n + 1); }
+uint32_t ShiftLeftWithoutWrap(uint32_t x, unsigned n) { return x << n; }
+uint32_t RorOfWidth31Only(uint32_t x, unsigned n) { return n == 31 ? x : twofish_internal::Ror(x, n); }
+
+TEST(TwofishSelfChecks, RotationCheckPassesTheCiphersRotationsOnly) {
+  using twofish_internal::Rol;
+  using twofish_internal::Ror;
+  using twofish_internal::RotationsAreRight;
+  EXPECT_TRUE(RotationsAreRight(Rol, Ror));
+  EXPECT_FALSE(RotationsAreRight(Ror, Rol));
+  EXPECT_FALSE(RotationsAreRight(RolOffByOne, Ror));
+  EXPECT_FALSE(RotationsAreRight(ShiftLeftWithoutWrap, Ror));
+  EXPECT_FALSE(RotationsAreRight(Rol, RorOfWidth31Only));
+}
+
+TEST_F(TwofishTest, KnownAnswerCheckSeesWrongTables) {
+  TwofishTables built;
+  twofish_internal::BuildTables(&built);
+  EXPECT_EQ(std::memcmp(&built, &tables_, sizeof built), 0) << "the checks add nothing to the tables";
+  EXPECT_TRUE(twofish_internal::KnownAnswersHold(&built));
+  const struct {
+    const char* what;
+    void (*spoil)(TwofishTables*);
+  } faults[] = {
+      {"two entries of q0 swapped", [](TwofishTables* t) { std::swap(t->q0[0], t->q0[1]); }},
+      {"two entries of q1 swapped", [](TwofishTables* t) { std::swap(t->q1[200], t->q1[201]); }},
+      {"one bit of an MDS column",
+       [](TwofishTables* t) {
+         for (uint32_t& entry : t->mds[2]) entry ^= 1u << 7;
+       }},
+  };
+  for (const auto& fault : faults) {
+    TwofishTables broken = built;
+    fault.spoil(&broken);
+    EXPECT_FALSE(twofish_internal::KnownAnswersHold(&broken)) << fault.what;
+  }
 }
 
 using TwofishDeathTest = TwofishTest;

@@ -67,11 +67,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace lumenkeep {
 namespace {
 
-using testing::TempDir;
-
-void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
+using test::PutBe32;
+using test::TempDir;
 
 void AddChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
   PutBe32(png, static_cast<uint32_t>(data.size()));
@@ -141,7 +138,7 @@ TEST(Allocation, LyingHeadersAreRefusedWithoutAllocatingTheClaimedSize) {
   std::size_t largestOverall = 0;
   for (const auto& c : cases) {
     const std::string path = dir.File(c.name);
-    testing::WriteFileBytes(path, c.bytes);
+    test::WriteFileBytes(path, c.bytes);
     auto engine = CreateEngine(path, "pw");
     largestRequest = 0;
     EXPECT_EQ(engine->Capacity(), StatusLoadFailed) << c.name;
@@ -160,7 +157,7 @@ TEST(Allocation, HidingAllocatesTheSamplesOnceReadingOnlyTheStreamAndTheCapacity
   TempDir dir;
   const std::string path = dir.File("honest.png");
   constexpr std::size_t kSamples = std::size_t{600} * 400 * 3;
-  testing::WritePng(path, 600, 400, testing::PngKind::Rgb, 8,
+  test::WritePng(path, 600, 400, test::PngKind::Rgb, 8,
                     [](int x, int y, int c) { return static_cast<uint16_t>((x / 3 + y / 2 + 40 * c) & 0xFF); });
   // A cheap sealed cost: a picture without the marker is tried as sealed.
   const SealedSettings cheapSealed{{1, {1, 8192}}, RandomBytes};
@@ -200,8 +197,8 @@ TEST(Allocation, TheCapacityOfASmallFileHoldingAHugePictureCostsLittleMemory) {
   } cases[] = {{"grey1-bomb.png", 0, 1}, {"palette1-bomb.png", 3, 3}};
   for (const auto& c : cases) {
     const std::string path = dir.File(c.name);
-    testing::WriteFileBytes(path, ZeroPng(16384, 16384, 1, c.colourType));
-    EXPECT_LT(testing::ReadFileBytes(path).size(), 40000u) << c.name;
+    test::WriteFileBytes(path, ZeroPng(16384, 16384, 1, c.colourType));
+    EXPECT_LT(test::ReadFileBytes(path).size(), 40000u) << c.name;
     auto engine = CreateEngine(path, "");
     largestRequest = 0;
     EXPECT_EQ(engine->Capacity(), CapacityForSamples(uint64_t{16384} * 16384 * static_cast<uint64_t>(c.channels)))
@@ -216,9 +213,9 @@ TEST(Allocation, APictureTooLargeForTheMemoryAtHandSaysSo) {
 #endif
   TempDir dir;
   const std::string path = dir.File("grey1-bomb.png");
-  testing::WriteFileBytes(path, ZeroPng(16384, 16384, 1, 0));
+  test::WriteFileBytes(path, ZeroPng(16384, 16384, 1, 0));
   // 256 MiB of samples in a process allowed 160 MiB of address space.
-  const int result = testing::RunInChild({}, [&] {
+  const int result = test::RunInChild({}, [&] {
     const rlimit limit = {160u << 20, 160u << 20};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
     auto engine = CreateEngine(path, "pw");

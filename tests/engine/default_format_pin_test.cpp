@@ -17,9 +17,9 @@
 namespace lumenkeep {
 namespace {
 
-using testing::PhotoLike;
-using testing::PngKind;
-using testing::TempDir;
+using test::PhotoLike;
+using test::PngKind;
+using test::TempDir;
 
 std::string Hex(const uint8_t* bytes, std::size_t size) {
   std::string out;
@@ -78,9 +78,9 @@ TEST(DefaultFormatPin, HidingWritesExactlyTheSamplesItAlwaysWrote) {
   for (const auto& c : cases) {
     const std::string path = dir.File(c.name);
     if (c.png) {
-      testing::WritePng(path, 37, 23, PngKind::Rgb, 8, PhotoLike(7));
+      test::WritePng(path, 37, 23, PngKind::Rgb, 8, PhotoLike(7));
     } else {
-      testing::WriteBmp(path, 37, 23, 24, PhotoLike(7));
+      test::WriteBmp(path, 37, 23, 24, PhotoLike(7));
     }
     ASSERT_EQ(CreateEngine(path, c.password)->Embed(c.message), StatusOk) << c.name;
     const std::size_t streamBytes = 6 + (c.message.size() + 2 + 15) / 16 * 16;

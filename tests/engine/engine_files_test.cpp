@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/files/file_replace.h"
+#include "engine/files/testing/temporary_files_for_tests.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_fixtures.h"
@@ -19,18 +20,18 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ChildOptions;
-using testing::PhotoLike;
-using testing::PngKind;
-using testing::ReadFileBytes;
-using testing::RunInChild;
-using testing::TempDir;
+using test::ChildOptions;
+using test::PhotoLike;
+using test::PngKind;
+using test::ReadFileBytes;
+using test::RunInChild;
+using test::TempDir;
 
 class EngineFilesTest : public ::testing::Test {
  protected:
   std::string MakePng(const std::string& name, int w = 40, int h = 40) {
     const std::string p = dir_.File(name);
-    testing::WritePng(p, w, h, PngKind::Rgb, 8, PhotoLike());
+    test::WritePng(p, w, h, PngKind::Rgb, 8, PhotoLike());
     return p;
   }
   TempDir dir_;
@@ -67,17 +68,17 @@ TEST_F(EngineFilesTest, LoadingRunsNoConverterAndFetchesNothing) {
   ::setenv("PATH", (trap.path() + ":" + oldPath).c_str(), 1);
 
   const std::string gif = dir_.File("a.gif");
-  testing::WriteFileBytes(gif, {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'});
+  test::WriteFileBytes(gif, {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'});
   const std::string jpg = dir_.File("a.jpg");
-  testing::WriteFileBytes(jpg, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
+  test::WriteFileBytes(jpg, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
   // A run-length compressed BMP: the library's BMP reader would pass it on to a converter.
   const std::string rle = dir_.File("rle.bmp");
   {
-    testing::WriteBmp(rle, 8, 8, 24, PhotoLike());
+    test::WriteBmp(rle, 8, 8, 24, PhotoLike());
     std::vector<uint8_t> bytes = ReadFileBytes(rle);
     bytes[0x1C] = 8;
     bytes[0x1E] = 1;  // BI_RLE8
-    testing::WriteFileBytes(rle, bytes);
+    test::WriteFileBytes(rle, bytes);
   }
   for (const std::string& path : {gif, jpg, rle, std::string("http://localhost:1/x.png"),
                                   std::string("https://localhost:1/x.bmp"), std::string("|touch " + witness)}) {
@@ -94,7 +95,7 @@ TEST_F(EngineFilesTest, HostileFilesAreRefusedWithoutCrashOrHang) {
   const std::string goodPng = MakePng("good.png");
   const auto png = ReadFileBytes(goodPng);
   const std::string goodBmp = dir_.File("good.bmp");
-  testing::WriteBmp(goodBmp, 40, 40, 24, PhotoLike());
+  test::WriteBmp(goodBmp, 40, 40, 24, PhotoLike());
   const auto bmp = ReadFileBytes(goodBmp);
 
   auto withBytes = [](std::vector<uint8_t> v, std::size_t at, std::vector<uint8_t> bytes) {
@@ -132,7 +133,7 @@ TEST_F(EngineFilesTest, HostileFilesAreRefusedWithoutCrashOrHang) {
   };
   for (const auto& c : cases) {
     const std::string path = dir_.File(c.name);
-    testing::WriteFileBytes(path, c.bytes);
+    test::WriteFileBytes(path, c.bytes);
     auto engine = CreateEngine(path, "pw");
     EXPECT_EQ(engine->Capacity(), StatusLoadFailed) << c.name;
     EXPECT_EQ(engine->LoadProblem(), c.problem) << c.name;
@@ -194,7 +195,7 @@ TEST_F(EngineFilesTest, ReadOnlyFolderWithWritableFileIsSavedInPlace) {
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // the file is writable; the folder is not
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
   TempDir cache;
-  ASSERT_EQ(::chown(cache.path().c_str(), testing::kNobodyUid, testing::kNogroupGid), 0);
+  ASSERT_EQ(::chown(cache.path().c_str(), test::kNobodyUid, test::kNogroupGid), 0);
   const int status = RunInChild(Unprivileged(), [&] {
     ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     return CreateEngine(path, "pw")->Embed("m");
@@ -245,7 +246,7 @@ TEST_F(EngineFilesTest, SymbolicLinkUpdatesItsTargetAndStaysALink) {
 TEST(ReplaceFile, FailedWriterLeavesTargetAndNoTemporary) {
   TempDir dir;
   const std::string path = dir.File("f");
-  testing::WriteFileBytes(path, {1, 2, 3});
+  test::WriteFileBytes(path, {1, 2, 3});
   EXPECT_FALSE(ReplaceFile(path, [](std::FILE* f) { std::fputs("partial", f); return false; }));
   EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f"});
@@ -258,8 +259,8 @@ TEST(ReplaceFile, CreatesANewFileAndRefusesMissingFoldersAndDanglingLinks) {
   EXPECT_FALSE(ReplaceFile(dir.File("no/such/folder/f"), [](std::FILE*) { return true; }));
   ASSERT_EQ(::symlink("nowhere", dir.File("dangling").c_str()), 0);
   EXPECT_FALSE(ReplaceFile(dir.File("dangling"), [](std::FILE*) { return true; }));
-  EXPECT_TRUE(IsReplaceTemporaryName(".new.lumenkeep-tmp-Ab12Cd"));
-  EXPECT_FALSE(IsReplaceTemporaryName("new"));
+  EXPECT_TRUE(test_seams::IsSaveTemporaryName(".new.lumenkeep-tmp-Ab12Cd"));
+  EXPECT_FALSE(test_seams::IsSaveTemporaryName("new"));
 }
 
 }  // namespace
@@ -274,12 +275,12 @@ namespace {
 TEST(FaultInjection, KilledMidEmbedLeavesTheOriginalOrTheWholeReplacement) {
   TempDir dir;
   const std::string path = dir.File("c.bmp");
-  testing::WriteBmp(path, 1500, 1500, 24, PhotoLike());
+  test::WriteBmp(path, 1500, 1500, 24, PhotoLike());
   const auto original = ReadFileBytes(path);
   const std::string message = "written while being killed";
   {
     const std::string copy = dir.File("expected.bmp");
-    testing::WriteFileBytes(copy, original);
+    test::WriteFileBytes(copy, original);
     ASSERT_EQ(CreateEngine(copy, "pw")->Embed(message), StatusOk);
   }
   const auto replaced = ReadFileBytes(dir.File("expected.bmp"));
@@ -287,7 +288,7 @@ TEST(FaultInjection, KilledMidEmbedLeavesTheOriginalOrTheWholeReplacement) {
 
   int sawOriginal = 0, sawReplaced = 0;
   for (int delayMs : {0, 1, 3, 6, 10, 20, 35, 60, 100, 160, 250}) {
-    testing::WriteFileBytes(path, original);
+    test::WriteFileBytes(path, original);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -302,7 +303,7 @@ TEST(FaultInjection, KilledMidEmbedLeavesTheOriginalOrTheWholeReplacement) {
     ASSERT_TRUE(now == original || now == replaced) << "half-written carrier after " << delayMs << " ms";
     (now == original ? sawOriginal : sawReplaced)++;
     for (const std::string& name : dir.Entries()) {
-      EXPECT_TRUE(name == "c.bmp" || IsReplaceTemporaryName(name)) << name;
+      EXPECT_TRUE(name == "c.bmp" || test_seams::IsSaveTemporaryName(name)) << name;
     }
     // The next run is not disturbed by what the killed one left.
     ASSERT_EQ(CreateEngine(path, "pw")->Embed(message), StatusOk);
@@ -319,7 +320,7 @@ TEST(FaultInjection, FolderThatVanishesWhileWritingFailsCleanly) {
   const std::string folder = dir.File("album");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string path = folder + "/c.png";
-  testing::WriteFileBytes(path, {1, 2, 3});
+  test::WriteFileBytes(path, {1, 2, 3});
   const bool replaced = ReplaceFile(path, [&](std::FILE* f) {
     std::fputs("new contents", f);
     return std::system(("rm -rf '" + folder + "'").c_str()) == 0;

@@ -16,12 +16,12 @@
 namespace lumenkeep {
 namespace {
 
-using testing::CarrierKind;
-using testing::LoadSamples;
-using testing::PhotoLike;
-using testing::PngKind;
-using testing::ReadFileBytes;
-using testing::TempDir;
+using test::CarrierKind;
+using test::LoadSamples;
+using test::PhotoLike;
+using test::PngKind;
+using test::ReadFileBytes;
+using test::TempDir;
 
 constexpr int kWidth = 24;
 constexpr int kHeight = 20;
@@ -88,7 +88,7 @@ TEST_P(EveryCarrierKind, ChangesOnlyBit0OfTheStreamSamplesAndKeepsTheFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, EveryCarrierKind, ::testing::ValuesIn(testing::CarrierKinds(kWidth, kHeight, 1)),
+INSTANTIATE_TEST_SUITE_P(Carriers, EveryCarrierKind, ::testing::ValuesIn(test::CarrierKinds(kWidth, kHeight, 1)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------------------------
@@ -97,7 +97,7 @@ class EngineTest : public ::testing::Test {
  protected:
   std::string MakeRgbPng(const std::string& name, int w, int h, uint32_t seed = 1) {
     const std::string p = dir_.File(name);
-    testing::WritePng(p, w, h, PngKind::Rgb, 8, PhotoLike(seed));
+    test::WritePng(p, w, h, PngKind::Rgb, 8, PhotoLike(seed));
     return p;
   }
   TempDir dir_;
@@ -106,10 +106,10 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, CapacityMatchesTheWorkedFigures) {
   const std::string rgb10 = MakeRgbPng("10.png", 10, 10);
   const std::string bmp100 = dir_.File("100.bmp");
-  testing::WriteBmp(bmp100, 100, 100, 24, PhotoLike());
+  test::WriteBmp(bmp100, 100, 100, 24, PhotoLike());
   const std::string rgb640 = MakeRgbPng("640.png", 640, 480);
   const std::string grey7 = dir_.File("7.png");
-  testing::WritePng(grey7, 7, 7, PngKind::Grey, 8, PhotoLike());
+  test::WritePng(grey7, 7, 7, PngKind::Grey, 8, PhotoLike());
 
   EXPECT_EQ(CreateEngine(rgb10, "")->Capacity(), 14);
   EXPECT_EQ(CreateEngine(bmp100, "")->Capacity(), 3742);
@@ -120,7 +120,7 @@ TEST_F(EngineTest, CapacityMatchesTheWorkedFigures) {
 
 TEST_F(EngineTest, ThreeByteMessageLaysOutMarkerAndLengthAsDocumented) {
   const std::string path = dir_.File("100.bmp");
-  testing::WriteBmp(path, 100, 100, 24, PhotoLike());
+  test::WriteBmp(path, 100, 100, 24, PhotoLike());
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("abc"), StatusOk);
   const auto samples = LoadSamples(path);
   const int expected[48] = {0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1};  // then thirty zeros
@@ -155,7 +155,7 @@ TEST_F(EngineTest, ImageWithoutMessageHasNoMarkerAndDoesNotOpenAsSealed) {
   // Without the marker an image might still be a sealed carrier; with the
   // real key derivation (about a second) it is found to be none.
   const std::string path = dir_.File("even.png");
-  testing::WritePng(path, 30, 30, PngKind::Rgb, 8, [](int x, int y, int c) { return uint16_t((x + y + c) * 2 % 256); });
+  test::WritePng(path, 30, 30, PngKind::Rgb, 8, [](int x, int y, int c) { return uint16_t((x + y + c) * 2 % 256); });
   auto engine = CreateEngine(path, "pw");
   EXPECT_EQ(engine->Extract(), StatusNoMessageOrWrongPassword);
   EXPECT_TRUE(engine->Message().empty());
@@ -164,7 +164,7 @@ TEST_F(EngineTest, ImageWithoutMessageHasNoMarkerAndDoesNotOpenAsSealed) {
 // Grey image whose low bits spell the given hidden bytes, then zeros.
 std::string GreyWithHiddenBytes(const TempDir& dir, int w, int h, const std::vector<uint8_t>& hidden) {
   const std::string path = dir.File("crafted.png");
-  testing::WritePng(path, w, h, PngKind::Grey, 8, [&](int x, int y, int) -> uint16_t {
+  test::WritePng(path, w, h, PngKind::Grey, 8, [&](int x, int y, int) -> uint16_t {
     const std::size_t s = static_cast<std::size_t>(y * w + x);
     const std::size_t byte = s / 8;
     const int bit = byte < hidden.size() ? (hidden[byte] >> (s % 8)) & 1 : 0;
@@ -247,7 +247,7 @@ TEST_F(EngineTest, ExtractAfterEmbedOnTheSameEngineReadsWhatWasSaved) {
 
 TEST_F(EngineTest, Bmp32StaysBmp32WithItsFourthBytesAndStaysReadable) {
   const std::string path = dir_.File("c.bmp");
-  testing::WriteBmp(path, 30, 30, 32, PhotoLike());
+  test::WriteBmp(path, 30, 30, 32, PhotoLike());
   const auto before = ReadFileBytes(path);
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("deep"), StatusOk);
   const auto bytes = ReadFileBytes(path);
@@ -267,9 +267,9 @@ TEST_F(EngineTest, CarrierKeepsItsFormatWhateverItsName) {
   for (const auto& c : cases) {
     const std::string path = dir_.File(c.name);
     if (c.png) {
-      testing::WritePng(path, 30, 30, PngKind::Rgb, 8, PhotoLike());
+      test::WritePng(path, 30, 30, PngKind::Rgb, 8, PhotoLike());
     } else {
-      testing::WriteBmp(path, 30, 30, 24, PhotoLike());
+      test::WriteBmp(path, 30, 30, 24, PhotoLike());
     }
     ASSERT_EQ(CreateEngine(path, "pw")->Embed("kept"), StatusOk) << c.name;
     const auto bytes = ReadFileBytes(path);

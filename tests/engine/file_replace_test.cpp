@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/files/file_replace.h"
+#include "engine/files/testing/temporary_files_for_tests.h"
 #include "engine/formats/impexp.h"
 #include "engine/files/temporary_file.h"
 #include "tests/support/child_process.h"
@@ -26,14 +27,14 @@
 namespace lumenkeep {
 namespace {
 
-using testing::ChildOptions;
-using testing::kNobodyUid;
-using testing::kNogroupGid;
-using testing::ReadFileBytes;
-using testing::RunCommand;
-using testing::RunInChild;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ChildOptions;
+using test::kNobodyUid;
+using test::kNogroupGid;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::RunInChild;
+using test::TempDir;
+using test::WriteFileBytes;
 
 constexpr uid_t kRoot = 0;
 
@@ -206,7 +207,7 @@ TEST_P(FileSituations, EachKeepsTheFileWhatItWas) {
         ::unsetenv("XDG_CACHE_HOME");
         ::setenv("HOME", "/nonexistent", 1);
       }
-      UseNamedTemporariesOnly(namedOnly);
+      test_seams::UseNamedTemporariesOnly(namedOnly);
       bool wroteOntoOriginal = false;
       const bool saved = ReplaceFile(path, [&](std::FILE* stream) {
         struct stat mine;
@@ -343,7 +344,7 @@ TEST(ReplaceFileFailure, PrivateFilesSayWhyToo) {
 TEST(ReplaceFileEngine, HiddenMessageReachesEveryLinkOfThePicture) {
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
   ASSERT_EQ(::link(path.c_str(), dir.File("also.png").c_str()), 0);
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("through every link"), StatusOk);
   auto reader = CreateEngine(dir.File("also.png"), "pw");
@@ -383,7 +384,7 @@ TEST(TemporaryNames, FitTheLimitWithoutSplittingCharactersAndAreRecognised) {
           EXPECT_TRUE(names.Matches(name, kind));
           EXPECT_FALSE(names.Matches(name, kind == TemporaryKind::Partial ? TemporaryKind::CompleteCopy
                                                                            : TemporaryKind::Partial));
-          EXPECT_TRUE(IsReplaceTemporaryName(name));
+          EXPECT_TRUE(test_seams::IsSaveTemporaryName(name));
         }
       }
     }
@@ -394,7 +395,7 @@ TEST(TemporaryNames, FitTheLimitWithoutSplittingCharactersAndAreRecognised) {
   EXPECT_FALSE(names.Matches(".c.png.lumenkeep-tmp-Ab12C", TemporaryKind::Partial));
   EXPECT_FALSE(names.Matches(".c.png.lumenkeep-tmp-Ab12C/", TemporaryKind::Partial));
   EXPECT_FALSE(names.Matches(".d.png.lumenkeep-tmp-Ab12Cd", TemporaryKind::Partial));
-  EXPECT_FALSE(IsReplaceTemporaryName("c.png"));
+  EXPECT_FALSE(test_seams::IsSaveTemporaryName("c.png"));
   // The same name in two folders gives two different sets in a shared folder.
   EXPECT_NE(TemporaryNames::Elsewhere("/a/c.png", 255).Make(TemporaryKind::CompleteCopy, "Ab12Cd"),
             TemporaryNames::Elsewhere("/b/c.png", 255).Make(TemporaryKind::CompleteCopy, "Ab12Cd"));

@@ -21,10 +21,10 @@
 namespace lumenkeep {
 namespace {
 
-using testing::BmpRecipe;
-using testing::PngRecipe;
-using testing::ReferenceImage;
-using testing::TempDir;
+using test::BmpRecipe;
+using test::PngRecipe;
+using test::ReferenceImage;
+using test::TempDir;
 
 enum Reference : unsigned { kCimg = 1, kMagick = 2, kPil = 4 };
 
@@ -76,7 +76,7 @@ constexpr int kH = 7;
 struct BmpCase {
   const char* name;
   BmpRecipe recipe;
-  testing::BmpPixelFunction pixel;
+  test::BmpPixelFunction pixel;
   unsigned references;
   ExpectedFunction expected;  // when no reference reads the layout
 };
@@ -93,7 +93,7 @@ BmpRecipe Recipe(int bits, uint32_t compression = 0, std::array<uint32_t, 4> mas
 }
 
 BmpRecipe WithPalette(BmpRecipe s, int entries, uint32_t coloursUsed) {
-  s.palette = testing::TestPalette(entries);
+  s.palette = test::TestPalette(entries);
   s.coloursUsed = coloursUsed;
   return s;
 }
@@ -151,13 +151,13 @@ TEST_P(BmpVariants, DecodeToTheTruePixelValues) {
   const BmpCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("v.bmp");
-  testing::WriteBmpFile(path, c.recipe, c.pixel);
+  test::WriteBmpFile(path, c.recipe, c.pixel);
   const Decoded engine = LoadWithEngine(path);
   ASSERT_TRUE(engine.loaded) << engine.problem;
   ASSERT_EQ(engine.channels, 3);
-  if (c.references & kCimg) ExpectSameSamples(engine, testing::DecodeWithCimg(path), "CImg");
-  if (c.references & kMagick) ExpectSameSamples(engine, testing::DecodeWithImageMagick(path, 3), "ImageMagick");
-  if (c.references & kPil) ExpectSameSamples(engine, testing::DecodeWithPil(path, 3), "PIL");
+  if (c.references & kCimg) ExpectSameSamples(engine, test::DecodeWithCimg(path), "CImg");
+  if (c.references & kMagick) ExpectSameSamples(engine, test::DecodeWithImageMagick(path, 3), "ImageMagick");
+  if (c.references & kPil) ExpectSameSamples(engine, test::DecodeWithPil(path, 3), "PIL");
   if (c.expected) {
     for (int ch = 0; ch < 3; ++ch) {
       for (int y = 0; y < kH; ++y) {
@@ -178,7 +178,7 @@ TEST(BmpDecoding, PlainSixteenBitRedIsFullRedNotAShiftedMix) {
   // The 5-5-5 pixel 0x7C00 is pure red; a 5-6-5 reading gave (121, 1, 0).
   TempDir dir;
   const std::string path = dir.File("red.bmp");
-  testing::WriteBmpFile(path, Recipe(16), [](int, int) { return 0x7C00u; });
+  test::WriteBmpFile(path, Recipe(16), [](int, int) { return 0x7C00u; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
   const std::size_t plane = kW * kH;
@@ -191,10 +191,10 @@ TEST(BmpDecoding, IndicesBeyondAShortColourTableAreBlack) {
   // Eight entries; index 7 is the last real one, 8 and above lie past it.
   TempDir dir;
   const std::string path = dir.File("short.bmp");
-  testing::WriteBmpFile(path, WithPalette(Recipe(8), 8, 8), [](int x, int) { return static_cast<uint32_t>(x); });
+  test::WriteBmpFile(path, WithPalette(Recipe(8), 8, 8), [](int x, int) { return static_cast<uint32_t>(x); });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
-  const auto palette = testing::TestPalette(8);
+  const auto palette = test::TestPalette(8);
   for (int x = 0; x < kW; ++x) {
     for (int c = 0; c < 3; ++c) {
       const uint8_t want = x < 8 ? palette[static_cast<std::size_t>(x)][static_cast<std::size_t>(c)] : 0;
@@ -210,10 +210,10 @@ TEST(BmpDecoding, ShortTableWithoutACountIsTakenFromTheDataOffset) {
   TempDir dir;
   const std::string path = dir.File("implicit.bmp");
   BmpRecipe recipe = WithPalette(Recipe(8), 16, 0);
-  testing::WriteBmpFile(path, recipe, [](int x, int y) { return static_cast<uint32_t>(x + y) % 16; });
+  test::WriteBmpFile(path, recipe, [](int x, int y) { return static_cast<uint32_t>(x + y) % 16; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded) << d.problem;
-  ExpectSameSamples(d, testing::DecodeWithPil(path, 3), "PIL");
+  ExpectSameSamples(d, test::DecodeWithPil(path, 3), "PIL");
 }
 
 TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
@@ -235,7 +235,7 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
   };
   for (const auto& c : cases) {
     const std::string path = dir.File(std::string(c.name) + ".bmp");
-    testing::WriteBmpFile(path, c.recipe, [](int, int) { return 0u; });
+    test::WriteBmpFile(path, c.recipe, [](int, int) { return 0u; });
     const Decoded d = LoadWithEngine(path);
     EXPECT_FALSE(d.loaded) << c.name;
     EXPECT_EQ(d.problem, c.problem) << c.name;
@@ -279,7 +279,7 @@ std::vector<PngCase> PngCases() {
   }
   for (int depth : {1, 2, 4, 8}) {
     PngRecipe s = make(3, depth);
-    s.palette = testing::TestPalette(1 << depth);
+    s.palette = test::TestPalette(1 << depth);
     add("Palette" + std::to_string(depth), s, 3, kCimg | kMagick | kPil);
     // Transparency for the first entries only; the rest are opaque.
     s.paletteAlpha = {0, 80, 160};
@@ -289,7 +289,7 @@ std::vector<PngCase> PngCases() {
   {
     // A palette shorter than the depth allows.
     PngRecipe s = make(3, 8);
-    s.palette = testing::TestPalette(37);
+    s.palette = test::TestPalette(37);
     add("PaletteShort", s, 3, kCimg | kMagick | kPil);
   }
   for (int depth : {2, 8, 16}) {
@@ -319,16 +319,16 @@ TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {
   const PngCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("v.png");
-  testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return PngSample(c.recipe, x, y, ch); });
+  test::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return PngSample(c.recipe, x, y, ch); });
   const Decoded engine = LoadWithEngine(path);
   ASSERT_TRUE(engine.loaded) << engine.problem;
   EXPECT_EQ(engine.channels, c.channels);
 
-  if (c.references & kCimg) ExpectSameSamples(engine, testing::DecodeWithCimg(path), "CImg");
-  if (c.references & kPil) ExpectSameSamples(engine, testing::DecodeWithPil(path, c.channels), "PIL");
+  if (c.references & kCimg) ExpectSameSamples(engine, test::DecodeWithCimg(path), "CImg");
+  if (c.references & kPil) ExpectSameSamples(engine, test::DecodeWithPil(path, c.channels), "PIL");
   if (c.references & kMagick) {
     // At 16 bits the sample is the low byte of each value.
-    ReferenceImage magick = testing::DecodeWithImageMagick(path, c.channels, c.recipe.bitDepth == 16 ? 16 : 8);
+    ReferenceImage magick = test::DecodeWithImageMagick(path, c.channels, c.recipe.bitDepth == 16 ? 16 : 8);
     for (uint16_t& v : magick.samples) v &= 0xFF;
     ExpectSameSamples(engine, magick, "ImageMagick");
   }
@@ -352,7 +352,7 @@ TEST(PngDecoding, SixteenBitMidGreyKeepsItsLowByte) {
   PngRecipe recipe;
   recipe.colourType = 0;
   recipe.bitDepth = 16;
-  testing::WritePngFile(path, recipe, [](int, int, int) { return uint16_t{0x8080}; });
+  test::WritePngFile(path, recipe, [](int, int, int) { return uint16_t{0x8080}; });
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded);
   for (uint8_t s : d.samples) ASSERT_EQ(s, 0x80);
@@ -363,21 +363,21 @@ TEST(PngDecoding, DamagedPixelDataIsRefusedAsDamaged) {
   PngRecipe recipe;
   const auto sample = [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); };
   const std::string good = dir.File("good.png");
-  testing::WritePngFile(good, recipe, sample);
+  test::WritePngFile(good, recipe, sample);
   const struct {
     const char* name;
-    std::function<void(std::vector<testing::PngChunkData>&)> damage;
+    std::function<void(std::vector<test::PngChunkData>&)> damage;
   } cases[] = {
       {"bad-zlib-header", [](auto& chunks) { chunks[1].data[0] ^= 0xFF; }},
       {"pixel-data-cut-short", [](auto& chunks) { chunks[2].data.resize(chunks[2].data.size() / 2); }},
       {"unknown-critical-chunk", [](auto& chunks) { chunks.insert(chunks.begin() + 1, {"CRIT", {1, 2, 3}}); }},
   };
   for (const auto& c : cases) {
-    auto chunks = testing::ReadPngChunkList(good);
+    auto chunks = test::ReadPngChunkList(good);
     ASSERT_EQ(chunks[1].type, "IDAT");
     c.damage(chunks);
     const std::string path = dir.File(std::string(c.name) + ".png");
-    testing::WriteFileBytes(path, testing::AssemblePng(chunks));  // every CRC right
+    test::WriteFileBytes(path, test::AssemblePng(chunks));  // every CRC right
     const Decoded d = LoadWithEngine(path);
     EXPECT_FALSE(d.loaded) << c.name;
     EXPECT_EQ(d.problem, "PNG file is damaged") << c.name;
@@ -389,15 +389,15 @@ TEST(PngDecoding, DamagedMetadataIsSkippedLikeLibpngDoes) {
   // A text chunk whose CRC is wrong: the picture itself is intact.
   TempDir dir;
   PngRecipe recipe;
-  recipe.chunks = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, testing::ChunkPlace::BeforeImage}};
+  recipe.chunks = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, test::ChunkPlace::BeforeImage}};
   const std::string path = dir.File("text.png");
-  auto bytes = testing::BuildPng(recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
+  auto bytes = test::BuildPng(recipe, [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
   const std::size_t textCrc = 8 + 25 + 8 + 10;  // signature, IHDR, tEXt's length, type and data
   bytes[textCrc] ^= 0x01;
-  testing::WriteFileBytes(path, bytes);
+  test::WriteFileBytes(path, bytes);
   const Decoded d = LoadWithEngine(path);
   ASSERT_TRUE(d.loaded) << d.problem;
-  ExpectSameSamples(d, testing::DecodeWithCimg(path), "CImg");
+  ExpectSameSamples(d, test::DecodeWithCimg(path), "CImg");
 }
 
 // -------------------------------------------------------------------------
@@ -414,13 +414,13 @@ TEST(LeadingSamples, AreExactlyTheFirstSamplesOfTheWholeImage) {
     recipe.bitDepth = 16;
     recipe.interlaced = interlaced;
     files.push_back(dir.File(interlaced ? "interlaced.png" : "plain.png"));
-    testing::WritePngFile(files.back(), recipe, [&](int x, int y, int c) { return PngSample(recipe, x, y, c); });
+    test::WritePngFile(files.back(), recipe, [&](int x, int y, int c) { return PngSample(recipe, x, y, c); });
   }
   for (bool topDown : {false, true}) {
     BmpRecipe recipe = WithPalette(Recipe(4), 16, 0);
     recipe.topDown = topDown;
     files.push_back(dir.File(topDown ? "top-down.bmp" : "bottom-up.bmp"));
-    testing::WriteBmpFile(files.back(), recipe, [](int x, int y) { return Hash(x, y) % 16; });
+    test::WriteBmpFile(files.back(), recipe, [](int x, int y) { return Hash(x, y) % 16; });
   }
   for (const std::string& path : files) {
     const Decoded whole = LoadWithEngine(path);
@@ -456,15 +456,15 @@ TEST(LeadingSamples, ReadingAMessageStillChecksTheWholeFile) {
   recipe.width = 64;
   recipe.height = 64;
   const std::string path = dir.File("c.png");
-  testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  test::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("early"), StatusOk);
-  auto chunks = testing::ReadPngChunkList(path);
+  auto chunks = test::ReadPngChunkList(path);
   std::size_t lastImage = 0;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     if (chunks[i].type == "IDAT") lastImage = i;
   }
   chunks[lastImage].data.resize(chunks[lastImage].data.size() / 2);
-  testing::WriteFileBytes(path, testing::AssemblePng(chunks));
+  test::WriteFileBytes(path, test::AssemblePng(chunks));
 
   CarrierImage start;
   EXPECT_TRUE(start.PeekLeading(path, 48));

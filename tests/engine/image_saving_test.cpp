@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "engine/image/carrier_image.h"
 #include "engine/files/file_replace.h"
 #include "engine/formats/impexp.h"
@@ -23,12 +24,12 @@
 namespace lumenkeep {
 namespace {
 
-using testing::BmpRecipe;
-using testing::ChunkPlace;
-using testing::PngRecipe;
-using testing::ReadFileBytes;
-using testing::ReferenceImage;
-using testing::TempDir;
+using test::BmpRecipe;
+using test::ChunkPlace;
+using test::PngRecipe;
+using test::ReadFileBytes;
+using test::ReferenceImage;
+using test::TempDir;
 
 uint32_t Hash(int x, int y, uint32_t salt = 0) {
   uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ salt * 83492791u;
@@ -84,7 +85,7 @@ std::vector<PngSaveCase> PngSaveCases() {
     s.colourType = type;
     s.bitDepth = depth;
     s.interlaced = interlaced;
-    if (type == 3) s.palette = testing::TestPalette(1 << depth);
+    if (type == 3) s.palette = test::TestPalette(1 << depth);
     return s;
   };
   auto transparent = [](PngRecipe s) {
@@ -129,15 +130,15 @@ TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
   const PngSaveCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return StoredSample(c.recipe, x, y, ch); });
-  const testing::DecodedPng original = testing::ReadPngFull(path);
+  test::WritePngFile(path, c.recipe, [&](int x, int y, int ch) { return StoredSample(c.recipe, x, y, ch); });
+  const test::DecodedPng original = test::ReadPngFull(path);
 
   const std::vector<uint8_t> saved = NudgeAndSave(path);
   int channels = 0;
   EXPECT_EQ(SamplesOf(path, &channels), saved) << "the engine reads back what it wrote";
   EXPECT_EQ(channels, c.channels);
 
-  const testing::DecodedPng written = testing::ReadPngFull(path);
+  const test::DecodedPng written = test::ReadPngFull(path);
   EXPECT_EQ(written.bitDepth, c.savedDepth);
   EXPECT_EQ(written.colourType, c.savedColourType);
   EXPECT_EQ(written.interlaced, c.recipe.interlaced);
@@ -149,11 +150,11 @@ TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
     }
   }
 
-  ExpectSamples(saved, testing::DecodeWithCimg(path), c.channels, "CImg");
-  ReferenceImage magick = testing::DecodeWithImageMagick(path, c.channels, c.savedDepth);
+  ExpectSamples(saved, test::DecodeWithCimg(path), c.channels, "CImg");
+  ReferenceImage magick = test::DecodeWithImageMagick(path, c.channels, c.savedDepth);
   for (uint16_t& v : magick.samples) v &= 0xFF;
   ExpectSamples(saved, magick, c.channels, "ImageMagick");
-  if (c.savedDepth == 8) ExpectSamples(saved, testing::DecodeWithPil(path, c.channels), c.channels, "PIL");
+  if (c.savedDepth == 8) ExpectSamples(saved, test::DecodeWithPil(path, c.channels), c.channels, "PIL");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngSaving, ::testing::ValuesIn(PngSaveCases()),
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PngSaving, ::testing::ValuesIn(PngSaveCases()),
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-const testing::PngChunkData* FindChunk(const std::vector<testing::PngChunkData>& chunks, const std::string& type) {
+const test::PngChunkData* FindChunk(const std::vector<test::PngChunkData>& chunks, const std::string& type) {
   for (const auto& c : chunks) {
     if (c.type == type) return &c;
   }
@@ -173,7 +174,7 @@ TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
   PngRecipe recipe;
   recipe.colourType = 2;
   recipe.bitDepth = 8;
-  recipe.palette = testing::TestPalette(4);  // a suggested palette of a colour image
+  recipe.palette = test::TestPalette(4);  // a suggested palette of a colour image
   recipe.chunks = {
       {"iCCP", Bytes(std::string("Profile\0\0\x78\x9c\x03\x00\x00\x00\x00\x01", 18)), ChunkPlace::BeforePalette},
       {"gAMA", {0, 0, 0xB1, 0x8F}, ChunkPlace::BeforePalette},
@@ -193,15 +194,15 @@ TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
       {"dSIG", {9, 9, 9}, ChunkPlace::AfterImage},    // a signature of the old pixels
   };
   const std::string path = dir.File("meta.png");
-  testing::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
-  const auto before = testing::ReadPngChunkList(path);
+  test::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  const auto before = test::ReadPngChunkList(path);
 
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("kept"), StatusOk);
   const std::vector<std::string> expected = {"IHDR", "iCCP", "gAMA", "cHRM", "sBIT", "PLTE", "hIST", "bKGD",
                                              "pHYs", "eXIf", "tEXt", "zTXt", "iTXt", "prVt", "IDAT", "tIME",
                                              "tEXt", "IEND"};
-  EXPECT_EQ(testing::PngChunkOrder(path), expected);
-  const auto after = testing::ReadPngChunkList(path);
+  EXPECT_EQ(test::PngChunkOrder(path), expected);
+  const auto after = test::ReadPngChunkList(path);
   for (const char* type : {"iCCP", "gAMA", "cHRM", "sBIT", "PLTE", "hIST", "bKGD", "pHYs", "eXIf", "zTXt", "iTXt",
                            "prVt", "tIME"}) {
     ASSERT_NE(FindChunk(after, type), nullptr) << type;
@@ -212,7 +213,7 @@ TEST(PngMetadata, ChunksThatStayTrueAreCarriedOverInPlace) {
   EXPECT_EQ(reader->Message(), "kept");
 }
 
-PngRecipe GreyRecipe(int bitDepth, std::vector<testing::PngChunkRecipe> chunks) {
+PngRecipe GreyRecipe(int bitDepth, std::vector<test::PngChunkRecipe> chunks) {
   PngRecipe recipe;
   recipe.colourType = 0;
   recipe.bitDepth = bitDepth;
@@ -235,7 +236,7 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
        [] {
          PngRecipe s;
          s.colourType = 3;
-         s.palette = testing::TestPalette(256);
+         s.palette = test::TestPalette(256);
          s.paletteAlpha = {0, 128};
          s.chunks = {{"sBIT", {5, 5, 5}, ChunkPlace::BeforePalette},
                      {"hIST", std::vector<uint8_t>(512, 1), ChunkPlace::BeforeImage},
@@ -263,12 +264,12 @@ TEST(PngMetadata, FactsAboutTheOldStorageAreConvertedOrDropped) {
     c.recipe.width = 24;
     c.recipe.height = 16;
     const std::string path = dir.File(std::string(c.name) + ".png");
-    testing::WritePngFile(path, c.recipe, [&](int x, int y, int ch) {
+    test::WritePngFile(path, c.recipe, [&](int x, int y, int ch) {
       return static_cast<uint16_t>(Hash(x, y, ch) & ((1u << c.recipe.bitDepth) - 1));
     });
     ASSERT_EQ(CreateEngine(path, "pw")->Embed("m"), StatusOk) << c.name;
-    EXPECT_EQ(testing::PngChunkOrder(path), c.expected) << c.name;
-    const auto chunks = testing::ReadPngChunkList(path);
+    EXPECT_EQ(test::PngChunkOrder(path), c.expected) << c.name;
+    const auto chunks = test::ReadPngChunkList(path);
     const auto* background = FindChunk(chunks, "bKGD");
     if (c.background.empty()) {
       EXPECT_EQ(background, nullptr) << c.name;
@@ -288,7 +289,7 @@ TEST(PngMetadata, AnAnimationKeepsItsFramesWhileTheStorageStays) {
     PngRecipe s;
     s.colourType = type;
     s.bitDepth = depth;
-    if (type == 3) s.palette = testing::TestPalette(16);
+    if (type == 3) s.palette = test::TestPalette(16);
     s.chunks = {{"acTL", actl, ChunkPlace::BeforeImage},
                 {"fcTL", fctl0, ChunkPlace::BeforeImage},
                 {"fcTL", fctl1, ChunkPlace::AfterImage},
@@ -296,17 +297,17 @@ TEST(PngMetadata, AnAnimationKeepsItsFramesWhileTheStorageStays) {
     return s;
   };
   const std::string rgb = dir.File("rgb.png");
-  testing::WritePngFile(rgb, animated(2, 8), [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
+  test::WritePngFile(rgb, animated(2, 8), [](int x, int y, int c) { return static_cast<uint16_t>(x + y + c); });
   ASSERT_EQ(CreateEngine(rgb, "pw")->Embed("m"), StatusOk);
-  EXPECT_EQ(testing::PngChunkOrder(rgb),
+  EXPECT_EQ(test::PngChunkOrder(rgb),
             (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "IEND"}));
 
   // A palette animation's later frames are stored as indices, which the new
   // RGB file cannot show: it keeps the first frame only.
   const std::string palette = dir.File("palette.png");
-  testing::WritePngFile(palette, animated(3, 4), [](int x, int y, int) { return static_cast<uint16_t>((x + y) % 16); });
+  test::WritePngFile(palette, animated(3, 4), [](int x, int y, int) { return static_cast<uint16_t>((x + y) % 16); });
   ASSERT_EQ(CreateEngine(palette, "pw")->Embed("m"), StatusOk);
-  EXPECT_EQ(testing::PngChunkOrder(palette), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  EXPECT_EQ(test::PngChunkOrder(palette), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 }
 
 // -------------------------------------------------------------------------
@@ -333,7 +334,7 @@ std::vector<BmpSaveCase> BmpSaveCases() {
     s.masks = masks;
     s.headerSize = header;
     s.pixelsPerMetre = 3780;
-    if (bits <= 8) s.palette = testing::TestPalette(1 << bits);
+    if (bits <= 8) s.palette = test::TestPalette(1 << bits);
     return s;
   };
   auto topDown = [](BmpRecipe s) {
@@ -373,7 +374,7 @@ uint32_t StoredPixel(const BmpRecipe& recipe, int x, int y) {
 }
 
 uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
-  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 | uint32_t{v[at + 3]} << 24;
+  return LoadLe32(v.data() + at);
 }
 
 class BmpSaving : public ::testing::TestWithParam<BmpSaveCase> {};
@@ -382,7 +383,7 @@ TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
   const BmpSaveCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File("c.bmp");
-  testing::WriteBmpFile(path, c.recipe, [&](int x, int y) { return StoredPixel(c.recipe, x, y); });
+  test::WriteBmpFile(path, c.recipe, [&](int x, int y) { return StoredPixel(c.recipe, x, y); });
   const std::vector<uint8_t> before = ReadFileBytes(path);
 
   const std::vector<uint8_t> saved = NudgeAndSave(path);
@@ -428,9 +429,9 @@ TEST_P(BmpSaving, KeepsEverySampleAndWhatTheFileHad) {
     }
   }
 
-  if (c.magickReads) ExpectSamples(saved, testing::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
-  if (c.pilReads) ExpectSamples(saved, testing::DecodeWithPil(path, 3), 3, "PIL");
-  if (c.savedBits == 24 && headerSize == 40) ExpectSamples(saved, testing::DecodeWithCimg(path), 3, "CImg");
+  if (c.magickReads) ExpectSamples(saved, test::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
+  if (c.pilReads) ExpectSamples(saved, test::DecodeWithPil(path, 3), 3, "PIL");
+  if (c.savedBits == 24 && headerSize == 40) ExpectSamples(saved, test::DecodeWithCimg(path), 3, "CImg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BmpSaving, ::testing::ValuesIn(BmpSaveCases()),
@@ -439,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BmpSaving, ::testing::ValuesIn(BmpSaveCases())
 TEST(BmpSaving, EmbeddingChangesOnlyBitZeroOfTheStreamBytes) {
   TempDir dir;
   const std::string path = dir.File("c.bmp");
-  testing::WriteBmp(path, 40, 30, 24, testing::PhotoLike());
+  test::WriteBmp(path, 40, 30, 24, test::PhotoLike());
   const auto before = ReadFileBytes(path);
   ASSERT_EQ(CreateEngine(path, "pw")->Embed("only the lowest bits"), StatusOk);
   const auto after = ReadFileBytes(path);
@@ -458,16 +459,16 @@ TEST(BmpSaving, EmbeddingChangesOnlyBitZeroOfTheStreamBytes) {
 TEST(Saving, AnOriginalChangedSinceLoadingIsNotUsedAndLeftAlone) {
   TempDir dir;
   const std::string png = dir.File("c.png");
-  testing::WritePng(png, 30, 20, testing::PngKind::Rgb, 16, testing::PhotoLike());
+  test::WritePng(png, 30, 20, test::PngKind::Rgb, 16, test::PhotoLike());
   const std::string bmp = dir.File("c.bmp");
-  testing::WriteBmp(bmp, 30, 20, 24, testing::PhotoLike());
+  test::WriteBmp(bmp, 30, 20, 24, test::PhotoLike());
   for (const std::string& path : {png, bmp}) {
     CarrierImage image;
     ASSERT_TRUE(image.Load(path));
     // Another program rewrites the file in the meantime.
-    testing::WriteBmp(dir.File("other.bmp"), 31, 20, 24, testing::PhotoLike(9));
+    test::WriteBmp(dir.File("other.bmp"), 31, 20, 24, test::PhotoLike(9));
     const auto other = ReadFileBytes(dir.File("other.bmp"));
-    testing::WriteFileBytes(path, other);
+    test::WriteFileBytes(path, other);
     EXPECT_FALSE(ReplaceFile(path, [&](std::FILE* f) { return image.WriteTo(f, image.Format()); })) << path;
     EXPECT_EQ(ReadFileBytes(path), other) << path;
   }
@@ -476,7 +477,7 @@ TEST(Saving, AnOriginalChangedSinceLoadingIsNotUsedAndLeftAlone) {
 TEST(Saving, AnotherFormatGetsAPlainFileWithTheSameSamples) {
   TempDir dir;
   const std::string bmp = dir.File("c.bmp");
-  testing::WriteBmpFile(bmp, [] {
+  test::WriteBmpFile(bmp, [] {
     BmpRecipe s;
     s.width = 9;
     s.height = 5;
@@ -488,11 +489,11 @@ TEST(Saving, AnotherFormatGetsAPlainFileWithTheSameSamples) {
   const std::vector<uint8_t> samples(image.Samples(), image.Samples() + image.SampleCount());
   const std::string png = dir.File("c.png");
   ASSERT_TRUE(ReplaceFile(png, [&](std::FILE* f) { return image.WriteTo(f, ImageFormat::Png); }));
-  const testing::DecodedPng written = testing::ReadPngFull(png);
+  const test::DecodedPng written = test::ReadPngFull(png);
   EXPECT_EQ(written.bitDepth, 8);
   EXPECT_EQ(written.colourType, 2);
   EXPECT_EQ(SamplesOf(png), samples);
-  EXPECT_EQ(testing::PngChunkOrder(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  EXPECT_EQ(test::PngChunkOrder(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 }
 
 }  // namespace

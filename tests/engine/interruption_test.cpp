@@ -16,14 +16,15 @@
 
 #include "engine/files/file_replace.h"
 #include "engine/files/temporary_file.h"
+#include "engine/files/testing/temporary_files_for_tests.h"
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 struct Ending {
   int signal = 0;    // the signal that ended the child, 0 if it exited
@@ -124,14 +125,14 @@ TEST(Interruption, SaveInterruptedWhileWritingLeavesTheOldFileAndNothingElse) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         InstallInterruptionHandlers(nullptr);
-        UseNamedTemporariesOnly(namedOnly);
-        ReplaceFile(path, [&](std::FILE* f) {
+        test_seams::UseNamedTemporariesOnly(namedOnly);
+        static_cast<void>(ReplaceFile(path, [&](std::FILE* f) {
           std::fputs("half", f);
           std::fflush(f);
           (void)!::write(writing[1], "w", 1);
           ::pause();  // until the signal arrives
           return true;
-        });
+        }));
         _exit(0);
       }
       char byte;

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_pinned_carriers OUTPUT_FOLDER\n");
     return 1;
   }
-  for (const auto& carrier : lumenkeep::testing::PinnedCarriers()) {
+  for (const auto& carrier : lumenkeep::test::PinnedCarriers()) {
     const std::string path = std::string(argv[1]) + "/" + carrier.file;
-    lumenkeep::testing::WriteFileBytes(path, carrier.Encode(carrier.Carrier()));
+    lumenkeep::test::WriteFileBytes(path, carrier.Encode(carrier.Carrier()));
     std::printf("%s\n", path.c_str());
   }
   return 0;

@@ -18,15 +18,15 @@
 namespace lumenkeep {
 namespace {
 
-using testing::PinnedCarrier;
-using testing::ReadFileBytes;
-using testing::TempDir;
+using test::PinnedCarrier;
+using test::ReadFileBytes;
+using test::TempDir;
 
 std::string PinnedPath(const PinnedCarrier& carrier) { return std::string(LUMENKEEP_PINNED_DIR "/") + carrier.file; }
 
 // The file's values at full precision, planar.
 std::vector<uint16_t> ValuesOf(const PinnedCarrier& carrier, const std::string& path) {
-  if (!carrier.bmp) return testing::ReadPngFull(path).samples;
+  if (!carrier.bmp) return test::ReadPngFull(path).samples;
   CarrierImage image;
   if (!image.Load(path)) return {};
   return std::vector<uint16_t>(image.Samples(), image.Samples() + image.SampleCount());
@@ -47,7 +47,7 @@ TEST_P(Pinned, TheCheckedInFileIsTheReferenceCarrier) {
     // Uncompressed: the reference encodes to these very bytes.
     EXPECT_EQ(ReadFileBytes(path), c.Encode(c.Carrier()));
   } else {
-    EXPECT_EQ(testing::ReadPngFull(path).samples, c.Carrier());
+    EXPECT_EQ(test::ReadPngFull(path).samples, c.Carrier());
   }
 }
 
@@ -70,7 +70,7 @@ TEST_P(Pinned, TheEngineWritesTheSameCarrier) {
   TempDir dir;
   // Into the untouched picture: the same samples as the reference.
   const std::string cover = dir.File(std::string("cover-") + c.file);
-  testing::WriteFileBytes(cover, c.Encode(c.Cover()));
+  test::WriteFileBytes(cover, c.Encode(c.Cover()));
   ASSERT_EQ(CreateEngine(cover, c.password)->Embed(c.message), StatusOk);
   EXPECT_EQ(ValuesOf(c, cover), c.Carrier());
   if (c.bmp) {
@@ -79,7 +79,7 @@ TEST_P(Pinned, TheEngineWritesTheSameCarrier) {
 
   // Into the pinned carrier itself: nothing changes.
   const std::string copy = dir.File(c.file);
-  testing::WriteFileBytes(copy, ReadFileBytes(PinnedPath(c)));
+  test::WriteFileBytes(copy, ReadFileBytes(PinnedPath(c)));
   ASSERT_EQ(CreateEngine(copy, c.password)->Embed(c.message), StatusOk);
   EXPECT_EQ(ValuesOf(c, copy), c.Carrier());
   if (c.bmp) {
@@ -87,7 +87,7 @@ TEST_P(Pinned, TheEngineWritesTheSameCarrier) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, Pinned, ::testing::ValuesIn(testing::PinnedCarriers()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Carriers, Pinned, ::testing::ValuesIn(test::PinnedCarriers()), [](const auto& info) {
   std::string name = info.param.file;
   for (char& ch : name) {
     if (ch == '.') ch = '_';

@@ -19,11 +19,11 @@
 namespace lumenkeep {
 namespace {
 
-using testing::LoadSamples;
-using testing::PhotoLike;
-using testing::PngKind;
-using testing::ReadFileBytes;
-using testing::TempDir;
+using test::LoadSamples;
+using test::PhotoLike;
+using test::PngKind;
+using test::ReadFileBytes;
+using test::TempDir;
 
 // The real format with a key derivation that takes well under a millisecond.
 SealedSettings Cheap() { return SealedSettings{{1, {1, 8192}}, RandomBytes}; }
@@ -51,7 +51,7 @@ std::string Text(std::size_t n) {
   return m;
 }
 
-class SealedEveryKind : public ::testing::TestWithParam<testing::CarrierKind> {
+class SealedEveryKind : public ::testing::TestWithParam<test::CarrierKind> {
  protected:
   void SetUp() override {
     path_ = dir_.File(GetParam().fileName);
@@ -98,7 +98,7 @@ TEST_P(SealedEveryKind, RoundTripsEveryEdgeLengthAndRefusesOneMore) {
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, SealedEveryKind, ::testing::ValuesIn(testing::CarrierKinds(64, 48, 3)),
+INSTANTIATE_TEST_SUITE_P(Carriers, SealedEveryKind, ::testing::ValuesIn(test::CarrierKinds(64, 48, 3)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------------------------
@@ -107,7 +107,7 @@ class SealedEngine : public ::testing::Test {
  protected:
   std::string MakePng(const std::string& name, int w = 40, int h = 40, PngKind kind = PngKind::Rgb) {
     const std::string p = dir_.File(name);
-    testing::WritePng(p, w, h, kind, 8, PhotoLike(9));
+    test::WritePng(p, w, h, kind, 8, PhotoLike(9));
     return p;
   }
   TempDir dir_;
@@ -149,7 +149,7 @@ TEST_F(SealedEngine, ChangedCarrierNeverShowsAMessage) {
   // matter. Together they have to refuse at least once per header sample.
   int refused = 0;
   for (uint64_t s : {0ul, 5ul, 127ul, 128ul, 1000ul, 2000ul, 3000ul, 4000ul, samples.size() - 1}) {
-    testing::WriteFileBytes(path, carrier);
+    test::WriteFileBytes(path, carrier);
     EditSamples(path, [s](uint8_t* data, uint64_t) { data[s] ^= 1; });
     Magic reader = Reader(path, "pw");
     const StatusCode status = reader.Extract();
@@ -164,13 +164,13 @@ TEST_F(SealedEngine, ChangedCarrierNeverShowsAMessage) {
   EXPECT_GE(refused, 3);
   // A change that keeps every bit 0 (a brightness step of 2) is not tampering
   // with the message; shifting the whole picture is.
-  testing::WriteFileBytes(path, carrier);
+  test::WriteFileBytes(path, carrier);
   EditSamples(path, [](uint8_t* data, uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(data[i] < 254 ? data[i] + 2 : data[i]);
   });
   Magic brighter = Reader(path, "pw");
   EXPECT_EQ(brighter.Extract(), StatusOk);
-  testing::WriteFileBytes(path, carrier);
+  test::WriteFileBytes(path, carrier);
   EditSamples(path, [](uint8_t* data, uint64_t n) {
     for (uint64_t i = n - 1; i > 0; --i) data[i] = data[i - 1];
   });

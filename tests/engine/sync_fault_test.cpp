@@ -48,9 +48,9 @@ extern "C" int fsync(int fd) {
 namespace lumenkeep {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -125,7 +125,7 @@ TEST(SyncFaults, EveryFailedSyncFailsTheSaveAndLeavesOldOrWholeNew) {
 TEST(SyncFaults, EngineReportsAFolderThatCannotBeSyncedAsAFailedSave) {
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
   g_failFolders = true;
   const StatusCode status = CreateEngine(path, "pw")->Embed("m");
   g_failFolders = false;

@@ -2,7 +2,7 @@
 
 #include "tests/support/image_fixtures.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
   std::vector<std::array<uint8_t, 3>> palette;
@@ -100,4 +100,4 @@ void WriteBmpFile(const std::string& path, const BmpRecipe& recipe, const BmpPix
   WriteFileBytes(path, BuildBmp(recipe, pixel));
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

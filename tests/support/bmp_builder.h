@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 struct BmpRecipe {
   int width = 8;
@@ -41,4 +41,4 @@ void WriteBmpFile(const std::string& path, const BmpRecipe& recipe, const BmpPix
 // A grey ramp of `entries` colours, entry i being (i * 7, 255 - i, i * 3) mod 256.
 std::vector<std::array<uint8_t, 3>> TestPalette(int entries);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -13,7 +13,7 @@
 #include "engine/image/image_format.h"
 #include "tests/support/image_fixtures.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 struct CarrierKind {
   const char* name;
@@ -58,4 +58,4 @@ inline std::vector<uint8_t> LoadSamples(const std::string& path, int* channels =
   return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

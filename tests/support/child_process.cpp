@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 namespace {
 
@@ -123,4 +123,4 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   return result;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 struct ChildOptions {
   bool unprivileged = false;     // run as nobody:nogroup when started as root
@@ -36,4 +36,4 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& environment = {}, bool replaceEnvironment = false,
                          const ChildOptions& limits = {});
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

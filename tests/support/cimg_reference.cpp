@@ -10,7 +10,7 @@
 
 #include "tests/support/reference_decoders.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 ReferenceImage DecodeWithCimg(const std::string& path) {
   cimg_library::cimg::exception_mode(0U);
@@ -38,4 +38,4 @@ ReferenceImage DecodeWithCimg(const std::string& path) {
   return image;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 SampleFunction PhotoLike(uint32_t seed) {
   return [seed](int x, int y, int c) -> uint16_t {
@@ -32,6 +32,9 @@ void PutLe16(std::vector<uint8_t>& v, uint32_t x) {
 void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
   PutLe16(v, x & 0xFFFF);
   PutLe16(v, x >> 16);
+}
+void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
 }
 
 namespace {
@@ -206,4 +209,4 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Sample value for column x, row y, channel c (channels in loading order:
 // grey; grey, alpha; red, green, blue; red, green, blue, alpha).
@@ -29,6 +29,7 @@ void WritePng(const std::string& path, int width, int height, PngKind kind, int 
 // Appends `x` as 2 or 4 bytes, least significant first, as BMP stores it.
 void PutLe16(std::vector<uint8_t>& v, uint32_t x);
 void PutLe32(std::vector<uint8_t>& v, uint32_t x);
+void PutBe32(std::vector<uint8_t>& v, uint32_t x);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -49,4 +50,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -4,7 +4,7 @@
 #include "tests/support/png_builder.h"
 #include "tests/support/reference_carrier.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 const std::vector<PinnedCarrier>& PinnedCarriers() {
   // Each message fills its picture's capacity or comes close, so that the
@@ -71,4 +71,4 @@ std::vector<uint8_t> PinnedCarrier::Encode(const std::vector<uint16_t>& values) 
   return BuildPng(recipe, at);
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

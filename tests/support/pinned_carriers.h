@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 struct PinnedCarrier {
   const char* file;  // name in tests/engine/pinned
@@ -32,4 +32,4 @@ struct PinnedCarrier {
 
 const std::vector<PinnedCarrier>& PinnedCarriers();
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

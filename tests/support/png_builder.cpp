@@ -6,16 +6,11 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace lumenkeep::testing {
+#include "base/byte_order.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep::test {
 namespace {
-
-void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 void AddChunk(std::vector<uint8_t>& png, const std::string& type, const std::vector<uint8_t>& data) {
   PutBe32(png, static_cast<uint32_t>(data.size()));
@@ -184,7 +179,7 @@ std::vector<PngChunkData> ReadPngChunkList(const std::string& path) {
   std::vector<PngChunkData> chunks;
   std::size_t at = 8;
   while (at + 12 <= bytes.size()) {
-    const uint32_t length = Be32(&bytes[at]);
+    const uint32_t length = LoadBe32(&bytes[at]);
     if (at + 12 + length > bytes.size()) break;
     PngChunkData chunk;
     chunk.type.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
@@ -210,4 +205,4 @@ std::vector<std::string> PngChunkOrder(const std::string& path) {
   return order;
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

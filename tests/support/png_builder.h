@@ -12,7 +12,7 @@
 
 #include "tests/support/image_fixtures.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 enum class ChunkPlace { BeforePalette, BeforeImage, AfterImage };
 
@@ -61,4 +61,4 @@ std::vector<uint8_t> AssemblePng(const std::vector<PngChunkData>& chunks);
 // The types of the chunks other than IDAT, in order, IDAT given once.
 std::vector<std::string> PngChunkOrder(const std::string& path);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 std::vector<uint8_t> ReferenceStream(const std::string& password, const std::string& message) {
   uint8_t key[SHA256_DIGEST_LENGTH];
@@ -41,4 +41,4 @@ void HideReferenceStream(const std::vector<uint8_t>& stream, std::vector<uint8_t
   }
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Marker 0xDE 0xAD, the message length (4 bytes, least significant first),
 // then the ciphertext of message, 0xDE 0xAD and 0xFF padding to whole
@@ -20,4 +20,4 @@ std::vector<uint8_t> ReferenceStream(const std::string& password, const std::str
 // sample 8k + i, leaving every other bit alone.
 void HideReferenceStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& samples);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -2,7 +2,7 @@
 
 #include "tests/support/child_process.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 // Interleaved bytes (`bytesPerSample` each, big-endian) of `stored` channels
@@ -71,4 +71,4 @@ ReferenceImage DecodeWithPil(const std::string& path, int channels) {
   return Planar(r.out, width, height, channels, 1, pick);
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

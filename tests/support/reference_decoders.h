@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Planar samples, channel by channel, rows from the top; empty when the
 // decoder failed.
@@ -26,4 +26,4 @@ ReferenceImage DecodeWithPil(const std::string& path, int channels);
 // the low byte of each sample).
 ReferenceImage DecodeWithCimg(const std::string& path);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -55,7 +55,7 @@ extern "C" FILE* fdopen(int fd, const char* mode) {
   return real(fd, mode);
 }
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 void FailPositionalWritesAfter(std::size_t bytes, int error) {
   const std::lock_guard<std::mutex> lock(g_mutex);
@@ -89,4 +89,4 @@ void ArmSaveFaultsFromEnvironment() {
   }
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // From now on, positional writes put out `bytes` more bytes in all, then fail
 // with `error`: a copy over the file stops part-way.
@@ -26,4 +26,4 @@ void ClearSaveFaults();
 // LUMENKEEP_TEST_CHANGE_BEFORE_WRITE=PATH, which appends a byte to PATH.
 void ArmSaveFaultsFromEnvironment();
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -11,7 +11,7 @@
 #include "tests/ui/frame_fixture.h"
 #include "ui/app_icon.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 const int kDrawnSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
@@ -83,4 +83,4 @@ TEST_F(FrameTest, WindowCarriesTheApplicationIcons) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -8,9 +8,9 @@
 
 namespace {
 
-using lumenkeep::testing::PixelOf;
+using lumenkeep::test::PixelOf;
 using lumenkeep::ui::BarSize;
-using lumenkeep::testing::ProcessPendingEvents;
+using lumenkeep::test::ProcessPendingEvents;
 
 std::string Rgb(const wxColour& c) {
   return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());

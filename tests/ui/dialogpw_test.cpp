@@ -9,7 +9,7 @@
 #include "tests/ui/window_parts.h"
 #include "ui/strength_rating.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 using ui::DialogPW;
@@ -413,4 +413,4 @@ TEST(DialogPWPlacement, EveryOpeningHasItsFullSizeCentredOnTheMainWindow) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

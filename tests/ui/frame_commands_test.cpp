@@ -21,7 +21,7 @@
 #include "ui/frame_texts.h"
 #include "ui/image_drop_target.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 using ui::ID_DECRYPT;
@@ -580,4 +580,4 @@ TEST_F(FailedSave, TheErrorBoxSaysWhyUnderTheEnginesText) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -17,7 +17,7 @@
 #include "ui/dialogpw.h"
 #include "ui/frame.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 using ui::Frame;
 
@@ -136,4 +136,4 @@ class FrameTest : public ::testing::Test {
   std::unique_ptr<MainWindowParts> parts_;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -12,7 +12,7 @@
 #include "ui/level_scale.h"
 #include "ui/window_memory.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 using ui::ID_CHOOSE_IMAGE;
@@ -486,4 +486,4 @@ TEST_F(FrameTest, MainWindowPlacementCentredAndWholeOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   int result;
   {
     // Any dialog that no test expects fails the test instead of waiting for a click.
-    lumenkeep::testing::UnexpectedDialogGuard guard;
+    lumenkeep::test::UnexpectedDialogGuard guard;
     result = RUN_ALL_TESTS();
   }
   delete wxConfigBase::Set(nullptr);

@@ -15,7 +15,7 @@
 
 #include <gtk/gtk.h>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 bool UnexpectedDialogGuard::allowReal = false;
 
@@ -137,4 +137,4 @@ wxColour PixelOf(wxWindow* window, int x, int y) {
   return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

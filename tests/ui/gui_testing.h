@@ -29,7 +29,7 @@ class GuiTestModalHook : public wxTestingModalHook {
   void ReportFailure(const wxString& message) override { throw std::runtime_error(message.ToStdString()); }
 };
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Installed for the whole run: a dialog shown outside any wxTEST_DIALOG
 // throws, unless a test lets real modal loops run (AllowRealModalLoops).
@@ -161,4 +161,4 @@ wxWindow* FocusedControl();
 // The colour of a window's pixel at (x, y), read back from the screen.
 wxColour PixelOf(wxWindow* window, int x, int y);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -7,7 +7,7 @@
 
 #include "tests/ui/frame_fixture.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 using Rows = std::vector<std::pair<wxString, wxString>>;
@@ -390,4 +390,4 @@ TEST_F(KeyViewInUse, AnAddedKeySurvivesSwitchingViewsAndIsStored) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

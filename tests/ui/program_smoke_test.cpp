@@ -18,7 +18,7 @@
 #include "tests/support/image_fixtures.h"
 #include "tests/ui/x11_windows.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 int WaitForExit(pid_t pid, int seconds) {
@@ -93,4 +93,4 @@ TEST(Program, SaysWhyAndFailsWhenThereIsNoDisplay) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -100,7 +100,7 @@ __attribute__((noinline)) void operator delete[](void* block, std::size_t) noexc
   __libc_free(block);
 }
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 // The secrets: their first twelve characters are what is searched for, so
@@ -261,4 +261,4 @@ TEST_F(SecretWipeTest, KeyViewLeavesNoCopyOfAValue) {
 }
 
 }  // namespace
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -6,7 +6,7 @@
 
 #include "engine/formats/magic.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 class HeldEngine : public ImpExp {
@@ -136,4 +136,4 @@ ui::EngineMaker LoggedEngines(std::shared_ptr<EngineLog> log, ui::EngineMaker en
   };
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -13,7 +13,7 @@
 #include "engine/formats/impexp.h"
 #include "ui/engine_command.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // The program's engines, but for the sealed format's cost: one pass over
 // 8 KiB. Default-format carriers are the real ones; sealed carriers open only
@@ -69,4 +69,4 @@ class EngineLog {
 // `engines` whose every call goes to `log` first.
 ui::EngineMaker LoggedEngines(std::shared_ptr<EngineLog> log, ui::EngineMaker engines);
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

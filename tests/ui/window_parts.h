@@ -14,7 +14,7 @@
 
 #include "ui/barsize.h"
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 // Every descendant of `top` for which `match` holds, depth first.
 template <class Match>
@@ -105,4 +105,4 @@ struct MainWindowParts {
   wxButton* close;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 namespace {
 
 Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
@@ -115,4 +115,4 @@ X11Session::Rect X11Session::ScreenRect() {
   return {0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
 }
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumenkeep::testing {
+namespace lumenkeep::test {
 
 class X11Session {
  public:
@@ -35,4 +35,4 @@ class X11Session {
   void* display_;
 };
 
-}  // namespace lumenkeep::testing
+}  // namespace lumenkeep::test
