@@ -8,7 +8,7 @@
 #include "cli/bounded_input.h"
 #include "cli/options.h"
 #include "cli/password_source.h"
-#include "crypto/secure_wipe.h"
+#include "crypto/secret_buffer.h"
 #include "engine/formats/impexp.h"
 #include "lumenkeep/version.h"
 
@@ -42,7 +42,7 @@ int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& im
 // Wipes a secret string when it goes out of scope.
 struct WipeOnExit {
   std::string& secret;
-  ~WipeOnExit() { SecureWipe(&secret[0], secret.size()); }
+  ~WipeOnExit() { WipeString(&secret); }
 };
 
 ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limit, std::string* message,

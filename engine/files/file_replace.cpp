@@ -237,8 +237,6 @@ std::string SaveFailure::Text() const {
   return problem.empty() ? kept : problem + "; " + kept;
 }
 
-bool IsReplaceTemporaryName(const std::string& name) { return IsSaveTemporaryName(name); }
-
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode,
                  SaveFailure* failure) {
   SaveFailure found;
