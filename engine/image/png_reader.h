@@ -27,7 +27,7 @@ class PngReader {
   // Reads up to the pixel data. With `expand`, rows come as the working
   // image sees pixels: a palette as red, green, blue; grey below 8 bits as
   // 8 bits; a transparent colour (tRNS) as an alpha channel; 16-bit samples
-  // stay 16-bit. Without, rows come as stored, which is enough to check them.
+  // stay 16-bit. Without, rows come as stored.
   bool Start(bool expand);
   const PngHeader& Header() const;
   // Channels of the working image: 1 grey, 2 grey and alpha, 3 red, green,
@@ -36,10 +36,10 @@ class PngReader {
 
   // Decodes rows into `planes` (made for this file's size and channels;
   // each sample the low byte of a 16-bit value), as far as they keep
-  // samples, or into nothing when `planes` is null. With `wholeFile`, every
-  // row and the rest of the file are read and checked; without, reading
-  // stops after the last row that holds a kept sample.
-  bool ReadImage(const SamplePlanes* planes, bool wholeFile);
+  // samples. With `wholeFile`, every row and the rest of the file are read
+  // and checked; without, reading stops after the last row that holds a
+  // kept sample.
+  bool ReadImage(const SamplePlanes& planes, bool wholeFile);
   // The next stored row, as Start said; RowBytes() is the largest.
   bool ReadRow(uint8_t* row);
   std::size_t RowBytes() const;
