@@ -319,6 +319,17 @@ std::vector<PngCase> PngCases() {
       kCimg);
   add("RgbTransparencyOfGreyLength", withTransparency(make(2, 8), {0, 3}, ChunkPlace::BeforeImage), 3, kCimg);
   {
+    // A suggested palette after the transparency chunk cancels it. libpng
+    // keeps the chunk on record, which CImg takes for alpha; the rows it
+    // decodes have none.
+    PngRecipe s = make(2, 8);
+    s.palette = testing::TestPalette(16);
+    add("RgbTransparencyBeforeASuggestedPalette", withTransparency(s, {0, 3, 0, 2, 0, 1}, ChunkPlace::BeforePalette),
+        3, 0);
+    add("RgbTransparencyAfterASuggestedPalette", withTransparency(s, {0, 3, 0, 2, 0, 1}, ChunkPlace::BeforeImage), 4,
+        kCimg);
+  }
+  {
     PngRecipe s = make(3, 8);
     s.palette = testing::TestPalette(37);
     add("PaletteTransparencyLongerThanThePalette",
