@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes presented to the engine as an image file.
 // The file's name ends in FUZZ_EXTENSION (".bmp", ".png" or nothing), so the
 // harness covers every way the engine picks a reader. Capacity and Extract
-// must return a status, never crash, hang or allocate without bound.
+// must return a status, never crash, hang or allocate without bound; the
+// capacity, read from the headers alone, must be that of the decoded picture
+// whenever the file loads.
 
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/formats/carrier_layout.h"
 #include "engine/formats/magic.h"
+#include "engine/image/carrier_image.h"
 #include "fuzz/fuzz_input.h"
 
 #ifndef FUZZ_EXTENSION
@@ -42,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (capacity == lumenkeep::StatusLoadFailed && status != lumenkeep::StatusLoadFailed) std::abort();
   if (capacity != lumenkeep::StatusLoadFailed && capacity < -2) std::abort();
   if (status == lumenkeep::StatusOk && engine->Message().size() > static_cast<size_t>(capacity)) std::abort();
+  lumenkeep::CarrierImage image;
+  if (image.Load(path) && capacity != lumenkeep::CapacityForSamples(image.SampleCount())) std::abort();
   return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes presented as an image file. Whatever loads
-// must be written back faithfully: the capacity check agrees with the load
-// on size and channels, and after samples all over the picture change by
+// must be written back faithfully: the headers alone (all the capacity
+// reads) agree with the load on size and channels, and after samples all over the picture change by
 // one, saving in the file's own format and loading again gives exactly the
 // changed samples (16-bit high bytes, metadata and headers come from the
 // original file while writing).
@@ -32,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   lumenkeep::CarrierImage inspected;
   lumenkeep::CarrierImage image;
-  const bool checked = inspected.Inspect(input);
+  const bool checked = inspected.ReadHeaders(input);
   const bool loaded = image.Load(input);
-  if (checked != loaded) std::abort();
+  // Headers that do not read make a file that does not load, for the same
+  // reason; damaged pixels are found by loading alone.
+  if (loaded && !checked) std::abort();
+  if (!checked && image.LoadProblem() != inspected.LoadProblem()) std::abort();
   if (!loaded) {
-    if (image.LoadProblem().empty() || image.LoadProblem() != inspected.LoadProblem()) std::abort();
+    if (image.LoadProblem().empty()) std::abort();
     return 0;
   }
   if (inspected.SampleCount() != image.SampleCount() || inspected.Channels() != image.Channels()) std::abort();

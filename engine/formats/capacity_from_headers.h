@@ -12,8 +12,9 @@
 namespace lumenkeep {
 
 // The capacity in `format` of the BMP or PNG file at `path` as its headers
-// give it, which is the engine's Capacity() for any file that decodes. Empty
-// when the headers are not readable or not plausible; the engine's
+// give it: the engine's Capacity(), which reads the same headers and no
+// more, and the capacity of the decoded picture for any file that decodes.
+// Empty when the headers are not readable or not plausible; the engine's
 // Capacity() then says why.
 std::optional<int32_t> CapacityFromHeaders(const std::string& path, CarrierFormat format);
 

@@ -1,5 +1,6 @@
 #include "engine/formats/magic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -63,10 +64,11 @@ bool Magic::LoadImage(CarrierImage& image, uint64_t keep) {
 }
 
 int32_t Magic::Capacity() {
-  // The capacity needs the sample count only; the file is still read and
-  // checked through, so that it is -1 exactly when a load would fail.
+  // The capacity needs the sample count only, which the headers give: the
+  // pixel data is not read, so it is -1 when the headers are unreadable, not
+  // when only the pixels are damaged.
   CarrierImage image;
-  const bool loaded = image.Inspect(path_);
+  const bool loaded = image.ReadHeaders(path_);
   loadProblem_ = image.LoadProblem();
   if (!loaded) return StatusLoadFailed;
   if (format_ == CarrierFormat::Sealed) return SealedCapacityForSamples(image.SampleCount());
@@ -193,21 +195,16 @@ StatusCode Magic::Extract() {
 }
 
 StatusCode Magic::ExtractMessage() {
-  // The message needs only the samples its stream spans, which a first look
-  // at the stream's start tells; the whole file is then read and checked but
-  // only those samples kept. (A file changed between the two reads is read
-  // again whole.)
-  uint64_t keep = 8 * kHeaderBytes;
-  {
-    CarrierImage start;
-    if (start.PeekLeading(path_, keep)) keep = StreamSamples(start);
-  }
+  // The message needs only the rows its stream spans: the stream's start
+  // tells how many, and reading stops after them, so a damaged end of the
+  // file goes unnoticed. Without the marker every sample is read, for a
+  // sealed carrier. (A file changed between the two reads is read again
+  // whole.)
   CarrierImage image;
-  if (!LoadImage(image, keep)) return StatusLoadFailed;
-  if (image.KeptSamples() < image.SampleCount() && StreamSamples(image) > image.KeptSamples() &&
-      !LoadImage(image)) {
-    return StatusLoadFailed;
-  }
+  const auto missing = [&image] { return std::min(StreamSamples(image), image.SampleCount()) > image.KeptSamples(); };
+  if (!LoadImage(image, 8 * kHeaderBytes)) return StatusLoadFailed;
+  if (missing() && !LoadImage(image, StreamSamples(image))) return StatusLoadFailed;
+  if (missing() && !LoadImage(image)) return StatusLoadFailed;
   const int32_t capacity = CapacityForSamples(image.SampleCount());
 
   const SampleView samples(image.Samples(), image.KeptSamples());

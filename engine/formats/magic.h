@@ -25,10 +25,15 @@ class Magic : public ImpExp {
   Magic(const Magic&) = delete;
   Magic& operator=(const Magic&) = delete;
 
+  // Reads a default-format message from the rows its stream spans and no
+  // further: damage after them goes unnoticed. A picture without the marker
+  // is read whole, for the sealed format.
   StatusCode Extract() override;
   StatusCode Embed(const std::string& message) override;
   std::string StatusText(StatusCode code) const override;
   const std::string& Message() const override;
+  // Worked out from the headers alone: -1 when they cannot be read. Damaged
+  // pixel data shows only once the pixels are read.
   int32_t Capacity() override;
   std::string LoadProblem() const override;
   StatusCode EmbedInto(const std::string& message, const std::string& outputPath) override;
@@ -45,8 +50,8 @@ class Magic : public ImpExp {
   StatusCode WriteImage(const CarrierImage& image, const std::string& outputPath, ImageFormat format);
   // Writes marker, length and ciphertext of `message` into the image's samples.
   void WriteStream(const std::string& message, CarrierImage& image) const;
-  // Loads the engine's image (its first `keep` samples, or all), remembering
-  // why when it fails.
+  // Loads the engine's image (the rows holding its first `keep` samples, or
+  // the whole file), remembering why when it fails.
   bool LoadImage(CarrierImage& image, uint64_t keep = UINT64_MAX);
   StatusCode EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
                          ImageFormat outputFormat);

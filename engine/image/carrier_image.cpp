@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/image/bmp_codec.h"
-#include "engine/image/png_chunks.h"
 #include "engine/image/png_reader.h"
 #include "engine/image/png_writer.h"
 
@@ -13,19 +12,13 @@ namespace lumenkeep {
 CarrierImage::CarrierImage() = default;
 CarrierImage::~CarrierImage() = default;
 
-bool CarrierImage::Load(const std::string& path) { return Read(path, UINT64_MAX, /*wholeFile=*/true); }
+bool CarrierImage::Load(const std::string& path) { return Read(path, UINT64_MAX); }
 
-bool CarrierImage::Inspect(const std::string& path) { return Read(path, 0, /*wholeFile=*/true); }
+bool CarrierImage::ReadHeaders(const std::string& path) { return Read(path, 0); }
 
-bool CarrierImage::LoadLeading(const std::string& path, uint64_t count) {
-  return Read(path, count, /*wholeFile=*/true);
-}
+bool CarrierImage::LoadLeading(const std::string& path, uint64_t count) { return Read(path, count); }
 
-bool CarrierImage::PeekLeading(const std::string& path, uint64_t count) {
-  return Read(path, count, /*wholeFile=*/false);
-}
-
-bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) {
+bool CarrierImage::Read(const std::string& path, uint64_t keep) {
   storage_.reset();
   planes_ = SamplePlanes{};
   loadProblem_.clear();
@@ -34,33 +27,43 @@ bool CarrierImage::Read(const std::string& path, uint64_t keep, bool wholeFile) 
   InputFile file;
   if (!file.Open(path, &loadProblem_)) return false;
   identity_ = file.Identity();
-  uint8_t head[8] = {};
-  const std::size_t headSize = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
-  const std::optional<ImageFormat> format =
-      file.ReadAt(0, head, headSize) ? FormatFromSignature(head, headSize) : std::nullopt;
-  if (!format) {
-    loadProblem_ = "not a BMP or PNG file";
+  ImageHeader header;
+  if (const char* problem = ReadImageHeader(file, &header)) {
+    loadProblem_ = problem;
     return false;
   }
-  format_ = *format;
+  format_ = header.format;
+  bmpLayout_ = header.bmp;
   bool read = false;
   try {
-    read = format_ == ImageFormat::Bmp ? ReadBmp(file, keep) : ReadPng(file, keep, wholeFile);
+    if (!Allocate(header, keep)) {
+      read = false;
+    } else if (keep == 0) {
+      read = true;
+    } else if (format_ == ImageFormat::Bmp) {
+      // Every byte pattern of the rows is some colour, so a header that
+      // checks out against the file's size is all a BMP needs to be read.
+      read = DecodeBmp(file, bmpLayout_, planes_);
+      if (!read) loadProblem_ = "file is truncated";
+    } else {
+      read = DecodePng(file, header);
+    }
   } catch (const std::bad_alloc&) {
     // A row buffer of a very wide picture, say.
     loadProblem_ = "not enough memory";
   }
   if (!read) {
     storage_.reset();
-    planes_ = SamplePlanes{};
+    planes_.samples = nullptr;
+    planes_.kept = 0;
   }
   return read;
 }
 
-bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep) {
-  planes_.width = width;
-  planes_.height = height;
-  planes_.channels = channels;
+bool CarrierImage::Allocate(const ImageHeader& header, uint64_t keep) {
+  planes_.width = header.width;
+  planes_.height = header.height;
+  planes_.channels = header.channels;
   planes_.kept = std::min(keep, planes_.Count());
   if (planes_.kept == 0) return true;
   // Left uninitialised: the decoder writes every kept sample.
@@ -73,34 +76,22 @@ bool CarrierImage::Allocate(uint32_t width, uint32_t height, int channels, uint6
   return true;
 }
 
-bool CarrierImage::ReadBmp(InputFile& file, uint64_t keep) {
-  if (const char* problem = ReadBmpLayout(file, &bmpLayout_)) {
-    loadProblem_ = problem;
-    return false;
-  }
-  // Every byte pattern of the rows is some colour, so a header that checks
-  // out against the file's size is all a BMP needs to be read.
-  if (!Allocate(bmpLayout_.width, bmpLayout_.height, 3, keep)) return false;
-  if (planes_.kept > 0 && !DecodeBmp(file, bmpLayout_, planes_)) {
-    loadProblem_ = "file is truncated";
-    return false;
-  }
-  return true;
-}
-
-bool CarrierImage::ReadPng(InputFile& file, uint64_t keep, bool wholeFile) {
-  PngHeader header;
-  if (const char* problem = ReadPngChunks(file, &header, nullptr)) {
-    loadProblem_ = problem;
-    return false;
-  }
+bool CarrierImage::DecodePng(InputFile& file, const ImageHeader& header) {
   PngReader reader(file);
-  if (!reader.Start(/*expand=*/keep > 0)) {
+  if (!reader.Start(/*expand=*/true)) {
     loadProblem_ = reader.Problem();
     return false;
   }
-  if (!Allocate(reader.Header().width, reader.Header().height, reader.Channels(), keep)) return false;
-  if (!reader.ReadImage(planes_.kept > 0 ? &planes_ : nullptr, wholeFile)) {
+  // What libpng decodes must be what the headers promised, or the capacity
+  // would be that of another picture.
+  if (reader.Channels() != header.channels || reader.Header().width != header.width ||
+      reader.Header().height != header.height) {
+    loadProblem_ = "PNG file is damaged";
+    return false;
+  }
+  // A whole image is checked through to the file's end; a part stops after
+  // its last row.
+  if (!reader.ReadImage(planes_, /*wholeFile=*/planes_.Complete())) {
     loadProblem_ = reader.Problem();
     return false;
   }

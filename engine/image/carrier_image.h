@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/image/bmp_layout.h"
 #include "engine/files/file_io.h"
 #include "engine/image/image_format.h"
+#include "engine/image/image_header.h"
 #include "engine/image/sample_planes.h"
 
 namespace lumenkeep {
@@ -22,26 +22,24 @@ class CarrierImage {
   CarrierImage(const CarrierImage&) = delete;
   CarrierImage& operator=(const CarrierImage&) = delete;
 
-  // Loads a BMP or PNG file, told apart by content whatever the name says.
-  // False when the file is missing, not a regular file, of another format,
-  // of a kind not read, or damaged; LoadProblem() then says which, in words
-  // for the user.
+  // Loads a BMP or PNG file, told apart by content whatever the name says,
+  // and checks it through to its end. False when the file is missing, not a
+  // regular file, of another format, of a kind not read, or damaged;
+  // LoadProblem() then says which, in words for the user.
   [[nodiscard]]
   bool Load(const std::string& path);
-  // Reads and checks the whole file as Load does, but keeps only the
-  // picture's size and channels: all the capacity needs, without the memory
-  // for the samples. Samples() is then null.
+  // Reads the headers alone: the picture's size and channels, all the
+  // capacity needs, as Load would find them. Samples() is then null. The
+  // pixel data is not read, so damage in it goes unnoticed.
   [[nodiscard]]
-  bool Inspect(const std::string& path);
-  // Reads and checks the whole file as Load does, but keeps only its first
-  // `count` samples: a hidden stream lies at the start, so reading one needs
-  // no more memory than the stream.
+  bool ReadHeaders(const std::string& path);
+  // Reads the headers, then only the rows that hold the first `count`
+  // samples, and stops: a hidden stream lies at the start, so reading one
+  // needs neither the time nor the memory of the whole picture. Damage past
+  // those rows goes unnoticed; with `count` at least SampleCount() this is
+  // Load.
   [[nodiscard]]
   bool LoadLeading(const std::string& path, uint64_t count);
-  // Reads the first `count` samples and stops: the rest of the file is not
-  // read, so a damaged end goes unnoticed. For a first look only.
-  [[nodiscard]]
-  bool PeekLeading(const std::string& path, uint64_t count);
   const std::string& LoadProblem() const { return loadProblem_; }
 
   // The samples kept (all after Load); KeptSamples() of them.
@@ -70,15 +68,15 @@ class CarrierImage {
   bool SourceUnchanged() const;
 
  private:
+  // Reads the headers and the rows holding the first `keep` samples; with
+  // none, the headers alone.
   [[nodiscard]]
-  bool Read(const std::string& path, uint64_t keep, bool wholeFile);
+  bool Read(const std::string& path, uint64_t keep);
   [[nodiscard]]
-  bool ReadBmp(InputFile& file, uint64_t keep);
+  bool DecodePng(InputFile& file, const ImageHeader& header);
+  // Makes room for the first `keep` samples of the picture `header` gives.
   [[nodiscard]]
-  bool ReadPng(InputFile& file, uint64_t keep, bool wholeFile);
-  // Makes room for the first `keep` samples of a picture of this size.
-  [[nodiscard]]
-  bool Allocate(uint32_t width, uint32_t height, int channels, uint64_t keep);
+  bool Allocate(const ImageHeader& header, uint64_t keep);
 
   std::string path_;
   FileIdentity identity_;

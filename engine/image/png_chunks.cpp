@@ -1,5 +1,8 @@
 #include "engine/image/png_chunks.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_order.h"
@@ -37,6 +40,97 @@ bool ValidDepth(int colourType, int depth) {
   }
 }
 
+// libpng refuses a chunk type that is not four ASCII letters.
+bool LettersOnly(const uint8_t type[4]) {
+  for (int i = 0; i < 4; ++i) {
+    if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+  }
+  return true;
+}
+
+// Whether the CRC of the chunk whose type starts at `at` matches its type
+// and `length` bytes of data. False also when the file cannot be read.
+bool CrcMatches(InputFile& file, uint64_t at, uint32_t length) {
+  uint8_t piece[4096];
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint64_t left = 4 + uint64_t{length};
+  for (uint64_t offset = at; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, sizeof piece));
+    if (!file.ReadAt(offset, piece, n)) return false;
+    crc = crc32(crc, piece, static_cast<uInt>(n));
+    offset += n;
+    left -= n;
+  }
+  uint8_t stored[4];
+  return file.ReadAt(at + 4 + length, stored, sizeof stored) && Be32(stored) == static_cast<uint32_t>(crc);
+}
+
+// The chunks libpng reads before the first row, judged as libpng judges
+// them: what it refuses, and whether it will apply a transparency chunk.
+class ChunksBeforePixels {
+ public:
+  explicit ChunksBeforePixels(const PngHeader& header) : header_(header) {}
+
+  // One chunk before the pixel data (the chunk's type at `at`); nullptr
+  // while libpng would go on.
+  const char* Take(InputFile& file, uint64_t at, uint32_t type, uint32_t length) {
+    const bool critical = (type & 0x20000000u) == 0;
+    if (type == PngChunkType("PLTE")) return TakePalette(file, at, length);
+    if (type == PngChunkType("tRNS")) {
+      TakeTransparency(file, at, length);
+      return nullptr;
+    }
+    if (type == PngChunkType("IDAT")) {
+      return header_.colourType == 3 && !sawPalette_ ? kDamagedPng : nullptr;
+    }
+    // A second IHDR, or a critical chunk libpng does not know.
+    if (critical) return kDamagedPng;
+    return nullptr;
+  }
+
+  bool Transparency() const { return transparencyCounted_; }
+
+ private:
+  const char* TakePalette(InputFile& file, uint64_t at, uint32_t length) {
+    if (sawPalette_) return kDamagedPng;
+    sawPalette_ = true;
+    // A critical chunk: a wrong CRC stops libpng whatever the colour type.
+    if (!CrcMatches(file, at, length)) return kDamagedPng;
+    const bool palette = header_.colourType == 3;
+    if ((header_.colourType & 2) == 0) return nullptr;  // grey: ignored
+    if (length > 3 * 256 || length % 3 != 0) return palette ? kDamagedPng : nullptr;
+    if (length == 0) return kDamagedPng;
+    // Entries beyond what the depth can index are dropped.
+    paletteEntries_ = std::min<uint32_t>(length / 3, palette ? 1u << header_.bitDepth : 256u);
+    // A palette after the transparency chunk cancels it (libpng keeps the
+    // chunk on record but expands no alpha from it).
+    transparencyCounted_ = false;
+    return nullptr;
+  }
+
+  void TakeTransparency(InputFile& file, uint64_t at, uint32_t length) {
+    if (sawTransparency_) return;  // a duplicate is ignored
+    bool valid;
+    switch (header_.colourType) {
+      case 0: valid = length == 2; break;
+      case 2: valid = length == 6; break;
+      case 3: valid = sawPalette_ && length > 0 && length <= paletteEntries_; break;
+      default: valid = false;  // the picture has alpha of its own
+    }
+    // An ancillary chunk with a wrong CRC is dropped, and does not count as
+    // the first.
+    if (!valid || !CrcMatches(file, at, length)) return;
+    sawTransparency_ = true;
+    transparencyCounted_ = true;
+  }
+
+  const PngHeader& header_;
+  bool sawPalette_ = false;
+  uint32_t paletteEntries_ = 0;
+  bool sawTransparency_ = false;
+  bool transparencyCounted_ = false;
+};
+
 bool IsAnyOf(uint32_t type, std::initializer_list<uint32_t> types) {
   for (uint32_t t : types) {
     if (t == type) return true;
@@ -66,9 +160,12 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   if (!ValidDepth(header->colourType, header->bitDepth) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] > 1) {
     return kDamagedPng;
   }
+  if (!CrcMatches(file, at + 4, 13)) return kDamagedPng;
   at += 12 + 13;
 
+  ChunksBeforePixels beforePixels(*header);
   uint64_t compressed = 0;
+  bool sawPixels = false;
   bool sawEnd = false;
   while (!sawEnd) {
     if (!file.ReadAt(at, head, 8)) return kTruncated;
@@ -76,7 +173,14 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
     const uint32_t type = LoadBe32(head + 4);
     if (length > 0x7FFFFFFFu) return kDamagedPng;
     if (at + 12 + length > size) return kTruncated;
-    if (type == PngChunkType("IDAT")) compressed += length;
+    if (!sawPixels) {
+      if (!LettersOnly(head + 4)) return kDamagedPng;
+      if (const char* problem = beforePixels.Take(file, at + 4, type, length)) return problem;
+    }
+    if (type == PngChunkType("IDAT")) {
+      sawPixels = true;
+      compressed += length;
+    }
     if (type == PngChunkType("IEND")) {
       sawEnd = true;
     } else if (chunks != nullptr) {
@@ -85,6 +189,7 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
     at += 12 + uint64_t{length};
   }
   if (compressed == 0) return kDamagedPng;
+  header->transparency = beforePixels.Transparency();
 
   // Interlacing adds a little per pass; the ratio leaves room for it.
   const uint64_t rowBytes =
@@ -94,10 +199,10 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   return nullptr;
 }
 
-int PngLoadedChannels(const PngHeader& header, bool hasTransparency) {
+int PngLoadedChannels(const PngHeader& header) {
   switch (header.colourType) {
-    case 0: return hasTransparency ? 2 : 1;
-    case 2: case 3: return hasTransparency ? 4 : 3;
+    case 0: return header.transparency ? 2 : 1;
+    case 2: case 3: return header.transparency ? 4 : 3;
     default: return StoredChannels(header.colourType);
   }
 }

@@ -19,6 +19,11 @@ struct PngHeader {
   int bitDepth = 0;
   int colourType = 0;
   bool interlaced = false;
+  // A transparency chunk (tRNS) that libpng applies: read before the pixel
+  // data, of the length the colour type asks for, after the palette of a
+  // palette image and no longer than it, with a right CRC. Anything else
+  // libpng drops with a warning, and so the picture has no alpha.
+  bool transparency = false;
 };
 
 struct PngChunk {
@@ -35,13 +40,16 @@ constexpr uint32_t PngChunkType(const char (&name)[5]) {
 // Walks the chunks of the PNG `file` (its signature already checked).
 // Returns nullptr when the decoder may be given the file, else why not, in
 // words for the user. Fills `header`, and `chunks` (all but IHDR and IEND)
-// when given.
+// when given. The chunks before the pixel data are judged as libpng's
+// png_read_info judges them (critical chunks with a right CRC, a palette
+// before the pixels of a palette image, no unknown critical chunk), so that
+// a file refused by libpng before its first row is refused here too.
 [[nodiscard]]
 const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChunk>* chunks);
 
 // How many channels the engine's working image has for a PNG with `header`:
-// palettes expand to RGB, and a transparency chunk (tRNS) adds alpha.
-int PngLoadedChannels(const PngHeader& header, bool hasTransparency);
+// palettes expand to RGB, and a transparency chunk libpng applies adds alpha.
+int PngLoadedChannels(const PngHeader& header);
 
 // What a carrier's new file does with a chunk of the original.
 enum class ChunkFate {

@@ -88,10 +88,9 @@ bool PngReader::Start(bool expand) {
   }
   png_read_update_info(s.png, s.info);
   s.rowBytes = png_get_rowbytes(s.png, s.info);
-  if (expand && png_get_channels(s.png, s.info) != s.channels) {
-    s.problem = kDamagedPng;
-    return false;
-  }
+  // The channels the rows come in, which libpng alone knows for sure: it
+  // keeps a transparency chunk on record that a later palette cancelled.
+  if (expand) s.channels = png_get_channels(s.png, s.info);
   return true;
 }
 
@@ -102,16 +101,39 @@ bool PngReader::ReadRow(uint8_t* row) {
   return true;
 }
 
-bool PngReader::ReadImage(const SamplePlanes* planes, bool wholeFile) {
+namespace {
+
+// How many leading rows of `pass` hold a kept sample: row j's first sample
+// in channel 0, the earliest it has, lies at x0 + width * (y0 + j dy).
+uint32_t RowsKept(const Pass& pass, const SamplePlanes& planes) {
+  if (planes.Complete()) return pass.rows;
+  const uint64_t first = pass.x0 + uint64_t{planes.width} * pass.y0;
+  if (planes.kept <= first) return 0;
+  const uint64_t rows = (planes.kept - 1 - first) / (uint64_t{planes.width} * pass.dy) + 1;
+  return rows < pass.rows ? static_cast<uint32_t>(rows) : pass.rows;
+}
+
+}  // namespace
+
+bool PngReader::ReadImage(const SamplePlanes& planes, bool wholeFile) {
   State& s = *state_;
+  const std::vector<Pass> passes = StoredPasses(s.header.width, s.header.height, s.header.interlaced);
+  // Rows come pass by pass, each pass top to bottom, so the kept rows of a
+  // pass are its first ones; reading stops after the last of the last pass
+  // that has any. (An interlaced picture's first rows need every pass.)
+  std::vector<uint32_t> rows(passes.size(), 0);
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    const uint32_t kept = wholeFile ? passes[p].rows : RowsKept(passes[p], planes);
+    if (kept == 0) continue;
+    for (std::size_t q = 0; q < p; ++q) rows[q] = passes[q].rows;
+    rows[p] = kept;
+  }
   std::vector<uint8_t> row(s.rowBytes);
   const int bytes = s.header.bitDepth == 16 ? 2 : 1;
-  for (const Pass& pass : StoredPasses(s.header.width, s.header.height, s.header.interlaced)) {
-    for (uint32_t j = 0; j < pass.rows; ++j) {
-      // Rows come top to bottom: once one holds no kept sample, none after does.
-      if (!wholeFile && !s.header.interlaced && (planes == nullptr || !planes->RowKept(j))) return true;
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    for (uint32_t j = 0; j < rows[p]; ++j) {
       if (!ReadRow(row.data())) return false;
-      if (planes != nullptr) RowToPlanes(row.data(), pass, j, bytes, *planes);
+      RowToPlanes(row.data(), passes[p], j, bytes, planes);
     }
   }
   if (!wholeFile) return true;

@@ -27,7 +27,7 @@ class PngReader {
   // Reads up to the pixel data. With `expand`, rows come as the working
   // image sees pixels: a palette as red, green, blue; grey below 8 bits as
   // 8 bits; a transparent colour (tRNS) as an alpha channel; 16-bit samples
-  // stay 16-bit. Without, rows come as stored, which is enough to check them.
+  // stay 16-bit. Without, rows come as stored.
   [[nodiscard]]
   bool Start(bool expand);
   const PngHeader& Header() const;
@@ -37,11 +37,11 @@ class PngReader {
 
   // Decodes rows into `planes` (made for this file's size and channels;
   // each sample the low byte of a 16-bit value), as far as they keep
-  // samples, or into nothing when `planes` is null. With `wholeFile`, every
-  // row and the rest of the file are read and checked; without, reading
-  // stops after the last row that holds a kept sample.
+  // samples. With `wholeFile`, every row and the rest of the file are read
+  // and checked; without, reading stops after the last row that holds a
+  // kept sample.
   [[nodiscard]]
-  bool ReadImage(const SamplePlanes* planes, bool wholeFile);
+  bool ReadImage(const SamplePlanes& planes, bool wholeFile);
   // The next stored row, as Start said; RowBytes() is the largest.
   [[nodiscard]]
   bool ReadRow(uint8_t* row);

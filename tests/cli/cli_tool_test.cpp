@@ -165,13 +165,13 @@ TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
 TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
   const std::string locked = dir_.File("locked.png");
-  testing::WriteFileBytes(locked, ReadFileBytes(image_));
+  test::WriteFileBytes(locked, ReadFileBytes(image_));
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
   ASSERT_EQ(::mkdir(dir_.File("folder.png").c_str(), 0755), 0);
   const auto before = ReadFileBytes(image_);
   test::ChildOptions asNobody;
   asNobody.unprivileged = true;
-  testing::ChildOptions limited;
+  test::ChildOptions limited;
   limited.fileSizeLimit = 1024;
   // A copy that the unprivileged user can run wherever the build tree lies.
   const std::string program = dir_.File("lumenkeep-cli");
@@ -180,7 +180,7 @@ TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    testing::ChildOptions limits;
+    test::ChildOptions limits;
     std::vector<std::string> env;
     std::string second;  // the line after the engine's text
   } cases[] = {

@@ -256,8 +256,8 @@ TEST(Allocation, EveryAllocationThatFailsIsAnsweredAndLeavesThePictureAlone) {
     SCOPED_TRACE(format == CarrierFormat::Sealed ? "sealed" : "default");
     TempDir dir;
     const std::string path = dir.File("c.png");
-    testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
-    const std::vector<uint8_t> original = testing::ReadFileBytes(path);
+    test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
+    const std::vector<uint8_t> original = test::ReadFileBytes(path);
     const std::string message(300, 'm');
 
     long failing = 0;
@@ -271,7 +271,7 @@ TEST(Allocation, EveryAllocationThatFailsIsAnsweredAndLeavesThePictureAlone) {
       EXPECT_TRUE(status == StatusOutOfMemory || status == StatusLoadFailed || status == StatusSaveFailed)
           << status << " at allocation " << failing;
       if (status == StatusOutOfMemory) outOfMemory.push_back(failing);
-      ASSERT_EQ(testing::ReadFileBytes(path), original) << "changed by a hide that failed at " << failing;
+      ASSERT_EQ(test::ReadFileBytes(path), original) << "changed by a hide that failed at " << failing;
       EXPECT_EQ(dir.Entries(), std::vector<std::string>{"c.png"}) << failing;
     }
     EXPECT_FALSE(outOfMemory.empty()) << "no allocation of the hide's own (" << failing << " in all)";

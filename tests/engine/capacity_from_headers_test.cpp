@@ -1,5 +1,6 @@
-// The capacity known from the headers alone must be what the engine finds by
-// decoding: the command line stops reading a message at it.
+// The capacity known from the headers alone must be that of the decoded
+// picture: the engine's capacity is read so, and the command line stops
+// reading a message at it.
 
 #include "engine/formats/capacity_from_headers.h"
 
@@ -7,7 +8,10 @@
 
 #include <functional>
 
+#include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
+#include "engine/formats/sealed_layout.h"
+#include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
 
@@ -28,6 +32,22 @@ TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
   paletteAlpha.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   paletteAlpha.paletteAlpha = {255, 128};
   const auto index = [](int x, int y, int) { return static_cast<uint16_t>((x + y) % 4); };
+  // Transparency chunks libpng drops: out of place or of the wrong length.
+  // (A 64 x 64 grey picture with a tRNS chunk after its pixels once had a
+  // capacity of 1006 bytes by its headers and 494 by decoding.)
+  const auto dropped = [](int colourType, std::vector<uint8_t> data, test::ChunkPlace place) {
+    test::PngRecipe recipe;
+    recipe.width = 64, recipe.height = 64, recipe.colourType = colourType;
+    if (colourType == 3) recipe.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    recipe.chunks = {{"tRNS", std::move(data), place}};
+    return recipe;
+  };
+  using test::ChunkPlace;
+  const test::PngRecipe greyLate = dropped(0, {0, 7}, ChunkPlace::AfterImage);
+  const test::PngRecipe greyLong = dropped(0, {0, 7, 0}, ChunkPlace::BeforeImage);
+  const test::PngRecipe rgbShort = dropped(2, {0, 7}, ChunkPlace::BeforeImage);
+  const test::PngRecipe paletteLong = dropped(3, {1, 2, 3, 4, 5}, ChunkPlace::BeforeImage);
+  const test::PngRecipe paletteEarly = dropped(3, {1, 2}, ChunkPlace::BeforePalette);
   const struct {
     const char* name;
     std::function<void(const std::string&)> write;
@@ -43,18 +63,38 @@ TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
       {"grey-key.png", [&](const std::string& p) { test::WritePngFile(p, greyKey, photo); }},
       {"palette-alpha.png", [&](const std::string& p) { test::WritePngFile(p, paletteAlpha, index); }},
       {"tiny.png", [&](const std::string& p) { test::WritePng(p, 7, 7, PngKind::Grey, 8, photo); }},
+      {"grey-late-key.png", [&](const std::string& p) { test::WritePngFile(p, greyLate, photo); }},
+      {"grey-long-key.png", [&](const std::string& p) { test::WritePngFile(p, greyLong, photo); }},
+      {"rgb-short-key.png", [&](const std::string& p) { test::WritePngFile(p, rgbShort, photo); }},
+      {"palette-long-alpha.png", [&](const std::string& p) { test::WritePngFile(p, paletteLong, index); }},
+      {"palette-early-alpha.png", [&](const std::string& p) { test::WritePngFile(p, paletteEarly, index); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
     c.write(path);
+    const uint64_t decoded = test::LoadSamples(path).size();
+    ASSERT_GT(decoded, 0u);
     for (CarrierFormat format : {CarrierFormat::Default, CarrierFormat::Sealed}) {
-      const int32_t capacity = CreateEngine(path, "", format)->Capacity();
-      ASSERT_NE(capacity, StatusLoadFailed);
-      const std::optional<int32_t> fromHeaders = CapacityFromHeaders(path, format);
-      ASSERT_TRUE(fromHeaders.has_value());
-      EXPECT_EQ(*fromHeaders, capacity);
+      const int32_t capacity =
+          format == CarrierFormat::Sealed ? SealedCapacityForSamples(decoded) : CapacityForSamples(decoded);
+      EXPECT_EQ(CreateEngine(path, "", format)->Capacity(), capacity);
+      EXPECT_EQ(CapacityFromHeaders(path, format), capacity);
     }
+  }
+}
+
+TEST(CapacityFromHeaders, EqualsTheDecodedCapacityForEveryCarrierKind) {
+  TempDir dir;
+  for (const test::CarrierKind& kind : test::CarrierKinds(37, 21, 5)) {
+    SCOPED_TRACE(kind.name);
+    const std::string path = dir.File(kind.fileName);
+    kind.make(path);
+    int channels = 0;
+    const uint64_t decoded = test::LoadSamples(path, &channels).size();
+    ASSERT_EQ(channels, kind.channelsAfterLoading);
+    EXPECT_EQ(CreateEngine(path, "")->Capacity(), CapacityForSamples(decoded));
+    EXPECT_EQ(CapacityFromHeaders(path, CarrierFormat::Default), CapacityForSamples(decoded));
   }
 }
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/image/carrier_image.h"
+#include "engine/formats/capacity_from_headers.h"
+#include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
+#include "engine/image/carrier_image.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/reference_decoders.h"
@@ -155,6 +157,7 @@ TEST_P(BmpVariants, DecodeToTheTruePixelValues) {
   const Decoded engine = LoadWithEngine(path);
   ASSERT_TRUE(engine.loaded) << engine.problem;
   ASSERT_EQ(engine.channels, 3);
+  EXPECT_EQ(CreateEngine(path, "")->Capacity(), CapacityForSamples(engine.samples.size()));
   if (c.references & kCimg) ExpectSameSamples(engine, test::DecodeWithCimg(path), "CImg");
   if (c.references & kMagick) ExpectSameSamples(engine, test::DecodeWithImageMagick(path, 3), "ImageMagick");
   if (c.references & kPil) ExpectSameSamples(engine, test::DecodeWithPil(path, 3), "PIL");
@@ -302,6 +305,46 @@ std::vector<PngCase> PngCases() {
     s.transparentColour = std::array<uint16_t, 3>{3, 2, 1};
     add("Rgb" + std::to_string(depth) + "Transparent", s, 4, kCimg | kMagick);
   }
+  // Transparency chunks libpng drops with a warning: no alpha channel. CImg
+  // reads through libpng, and so sees the same picture.
+  const auto withTransparency = [](PngRecipe s, std::vector<uint8_t> data, test::ChunkPlace place) {
+    s.chunks.push_back({"tRNS", std::move(data), place});
+    return s;
+  };
+  using test::ChunkPlace;
+  add("GreyTransparencyAfterImage", withTransparency(make(0, 8), {0, 1}, ChunkPlace::AfterImage), 1, kCimg);
+  add("GreyTransparencyOfRgbLength", withTransparency(make(0, 8), {0, 1, 0, 2, 0, 3}, ChunkPlace::BeforeImage), 1,
+      kCimg);
+  add("RgbTransparencyAfterImage", withTransparency(make(2, 8), {0, 3, 0, 2, 0, 1}, ChunkPlace::AfterImage), 3,
+      kCimg);
+  add("RgbTransparencyOfGreyLength", withTransparency(make(2, 8), {0, 3}, ChunkPlace::BeforeImage), 3, kCimg);
+  {
+    // A suggested palette after the transparency chunk cancels it. libpng
+    // keeps the chunk on record, which CImg takes for alpha; the rows it
+    // decodes have none.
+    PngRecipe s = make(2, 8);
+    s.palette = test::TestPalette(16);
+    add("RgbTransparencyBeforeASuggestedPalette", withTransparency(s, {0, 3, 0, 2, 0, 1}, ChunkPlace::BeforePalette),
+        3, 0);
+    add("RgbTransparencyAfterASuggestedPalette", withTransparency(s, {0, 3, 0, 2, 0, 1}, ChunkPlace::BeforeImage), 4,
+        kCimg);
+  }
+  {
+    PngRecipe s = make(3, 8);
+    s.palette = test::TestPalette(37);
+    add("PaletteTransparencyLongerThanThePalette",
+        withTransparency(s, std::vector<uint8_t>(38, 90), ChunkPlace::BeforeImage), 3, kCimg);
+    add("PaletteTransparencyBeforeThePalette", withTransparency(s, {0, 80, 160}, ChunkPlace::BeforePalette), 3,
+        kCimg);
+    add("PaletteTransparencyAfterImage", withTransparency(s, {0, 80, 160}, ChunkPlace::AfterImage), 3, kCimg);
+    // Given as extra chunks, in the right place, it counts.
+    add("PaletteTransparencyAsAChunk", withTransparency(s, {0, 80, 160}, ChunkPlace::BeforeImage), 4, kCimg);
+  }
+  {
+    // A second transparency chunk is ignored, unless the first was.
+    PngRecipe s = withTransparency(make(0, 8), {0, 1, 2}, ChunkPlace::BeforeImage);
+    add("GreyTransparencyRightAfterAWrongOne", withTransparency(s, {0, 1}, ChunkPlace::BeforeImage), 2, kCimg);
+  }
   return cases;
 }
 
@@ -333,13 +376,15 @@ TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {
     ExpectSameSamples(engine, magick, "ImageMagick");
   }
 
-  // The capacity check reads the same file without keeping samples and
-  // must count the same channels.
-  CarrierImage inspected;
-  ASSERT_TRUE(inspected.Inspect(path));
-  EXPECT_EQ(inspected.Channels(), c.channels);
-  EXPECT_EQ(inspected.SampleCount(), engine.samples.size());
-  EXPECT_EQ(inspected.Samples(), nullptr);
+  // The capacity reads the headers alone, and must count the same channels
+  // as decoding.
+  CarrierImage headers;
+  ASSERT_TRUE(headers.ReadHeaders(path));
+  EXPECT_EQ(headers.Channels(), c.channels);
+  EXPECT_EQ(headers.SampleCount(), engine.samples.size());
+  EXPECT_EQ(headers.Samples(), nullptr);
+  EXPECT_EQ(CreateEngine(path, "")->Capacity(), CapacityForSamples(engine.samples.size()));
+  EXPECT_EQ(CapacityFromHeaders(path, CarrierFormat::Default), CapacityForSamples(engine.samples.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngVariants, ::testing::ValuesIn(PngCases()),
@@ -364,13 +409,18 @@ TEST(PngDecoding, DamagedPixelDataIsRefusedAsDamaged) {
   const auto sample = [](int x, int y, int c) { return static_cast<uint16_t>(x * y + c); };
   const std::string good = dir.File("good.png");
   test::WritePngFile(good, recipe, sample);
+  // The capacity reads the headers alone: it sees damage in them, not in
+  // the pixel data.
   const struct {
     const char* name;
     std::function<void(std::vector<test::PngChunkData>&)> damage;
+    bool headersDamaged;
   } cases[] = {
-      {"bad-zlib-header", [](auto& chunks) { chunks[1].data[0] ^= 0xFF; }},
-      {"pixel-data-cut-short", [](auto& chunks) { chunks[2].data.resize(chunks[2].data.size() / 2); }},
-      {"unknown-critical-chunk", [](auto& chunks) { chunks.insert(chunks.begin() + 1, {"CRIT", {1, 2, 3}}); }},
+      {"bad-zlib-header", [](auto& chunks) { chunks[1].data[0] ^= 0xFF; }, false},
+      {"pixel-data-cut-short", [](auto& chunks) { chunks[2].data.resize(chunks[2].data.size() / 2); }, false},
+      {"unknown-critical-chunk", [](auto& chunks) { chunks.insert(chunks.begin() + 1, {"CRIT", {1, 2, 3}}); }, true},
+      {"chunk-type-not-letters", [](auto& chunks) { chunks.insert(chunks.begin() + 1, {"tE1t", {1, 2, 3}}); }, true},
+      {"second-header", [](auto& chunks) { chunks.insert(chunks.begin() + 1, chunks[0]); }, true},
   };
   for (const auto& c : cases) {
     auto chunks = test::ReadPngChunkList(good);
@@ -381,7 +431,8 @@ TEST(PngDecoding, DamagedPixelDataIsRefusedAsDamaged) {
     const Decoded d = LoadWithEngine(path);
     EXPECT_FALSE(d.loaded) << c.name;
     EXPECT_EQ(d.problem, "PNG file is damaged") << c.name;
-    EXPECT_EQ(CreateEngine(path, "")->Capacity(), StatusLoadFailed) << c.name;
+    const int32_t capacity = CreateEngine(path, "")->Capacity();
+    EXPECT_EQ(capacity, c.headersDamaged ? StatusLoadFailed : CapacityForSamples(8 * 8 * 3)) << c.name;
   }
 }
 
@@ -430,48 +481,63 @@ TEST(LeadingSamples, AreExactlyTheFirstSamplesOfTheWholeImage) {
     const uint64_t plane = total / static_cast<uint64_t>(whole.channels);
     for (uint64_t count : {uint64_t{1}, uint64_t{47}, uint64_t{48}, width - 1, width + 3, plane + 5, total - 1, total,
                            total + 100}) {
-      for (bool peek : {false, true}) {
-        CarrierImage image;
-        ASSERT_TRUE(peek ? image.PeekLeading(path, count) : image.LoadLeading(path, count)) << path;
-        EXPECT_EQ(image.SampleCount(), total);
-        ASSERT_EQ(image.KeptSamples(), std::min(count, total)) << path << " " << count;
-        EXPECT_TRUE(std::equal(image.Samples(), image.Samples() + image.KeptSamples(), whole.samples.begin()))
-            << path << " keeping " << count << (peek ? " (peek)" : "");
-        // Only a whole image can be saved.
-        std::FILE* sink = std::fopen(dir.File("sink").c_str(), "wb");
-        ASSERT_NE(sink, nullptr);
-        EXPECT_EQ(image.WriteTo(sink, image.Format()), count >= total) << path << " " << count;
-        std::fclose(sink);
-      }
+      CarrierImage image;
+      ASSERT_TRUE(image.LoadLeading(path, count)) << path;
+      EXPECT_EQ(image.SampleCount(), total);
+      ASSERT_EQ(image.KeptSamples(), std::min(count, total)) << path << " " << count;
+      EXPECT_TRUE(std::equal(image.Samples(), image.Samples() + image.KeptSamples(), whole.samples.begin()))
+          << path << " keeping " << count;
+      // Only a whole image can be saved.
+      std::FILE* sink = std::fopen(dir.File("sink").c_str(), "wb");
+      ASSERT_NE(sink, nullptr);
+      EXPECT_EQ(image.WriteTo(sink, image.Format()), count >= total) << path << " " << count;
+      std::fclose(sink);
     }
   }
 }
 
-TEST(LeadingSamples, ReadingAMessageStillChecksTheWholeFile) {
-  // The message lies in the first rows; the last pixel data is damaged (with
-  // CRCs that match). Reading the message reports the damage, as a full load
-  // would; only a first look misses it.
+TEST(LeadingSamples, ReadingAMessageStopsAfterTheRowsOfItsStream) {
+  // The message lies in the first rows. Damage in the pixel data after them
+  // (with CRCs that match) goes unnoticed by reading the message, which
+  // stops after its rows, and by the capacity, which reads the headers
+  // alone; a full load finds it. Damage in the message's rows is found.
   TempDir dir;
   PngRecipe recipe;
   recipe.width = 64;
   recipe.height = 64;
-  const std::string path = dir.File("c.png");
-  test::WritePngFile(path, recipe, [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
-  ASSERT_EQ(CreateEngine(path, "pw")->Embed("early"), StatusOk);
-  auto chunks = test::ReadPngChunkList(path);
+  const std::string carrier = dir.File("c.png");
+  test::WritePngFile(carrier, recipe,
+                        [](int x, int y, int c) { return static_cast<uint16_t>(Hash(x, y, c) & 0xFF); });
+  ASSERT_EQ(CreateEngine(carrier, "pw")->Embed("early"), StatusOk);
+  const auto original = test::ReadPngChunkList(carrier);
   std::size_t lastImage = 0;
-  for (std::size_t i = 0; i < chunks.size(); ++i) {
-    if (chunks[i].type == "IDAT") lastImage = i;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (original[i].type == "IDAT") lastImage = i;
   }
-  chunks[lastImage].data.resize(chunks[lastImage].data.size() / 2);
-  test::WriteFileBytes(path, test::AssemblePng(chunks));
+  const struct {
+    const char* name;
+    std::size_t keptBytes;  // of the last pixel data chunk
+    StatusCode revealed;
+  } cases[] = {
+      {"damage-after-the-stream", original[lastImage].data.size() / 2, StatusOk},
+      {"damage-in-the-stream", 20, StatusLoadFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chunks = original;
+    chunks[lastImage].data.resize(c.keptBytes);
+    const std::string path = dir.File(std::string(c.name) + ".png");
+    test::WriteFileBytes(path, test::AssemblePng(chunks));
 
-  CarrierImage start;
-  EXPECT_TRUE(start.PeekLeading(path, 48));
-  auto engine = CreateEngine(path, "pw");
-  EXPECT_EQ(engine->Extract(), StatusLoadFailed);
-  EXPECT_EQ(engine->LoadProblem(), "PNG file is damaged");
-  EXPECT_EQ(engine->Capacity(), StatusLoadFailed);
+    EXPECT_EQ(LoadWithEngine(path).problem, "PNG file is damaged");
+    auto engine = CreateEngine(path, "pw");
+    EXPECT_EQ(engine->Extract(), c.revealed);
+    EXPECT_EQ(engine->LoadProblem(), c.revealed == StatusOk ? "" : "PNG file is damaged");
+    if (c.revealed == StatusOk) {
+      EXPECT_EQ(engine->Message(), "early");
+    }
+    EXPECT_EQ(engine->Capacity(), CapacityForSamples(64 * 64 * 3));
+  }
 }
 
 }  // namespace

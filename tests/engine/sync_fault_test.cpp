@@ -154,10 +154,10 @@ TEST(WriteFaults, ACopyOverTheFileThatStopsHalfWayNamesWhyAndTheKeptCopy) {
     WriteFileBytes(path, Bytes("OLD CONTENTS"));
     // A second link: the file is written over in place.
     ASSERT_EQ(::link(path.c_str(), dir.File("g").c_str()), 0);
-    testing::FailPositionalWritesAfter(4, c.error);
+    test::FailPositionalWritesAfter(4, c.error);
     SaveFailure failure;
     const bool saved = ReplaceFile(path, WriteNew, 0666, &failure);
-    testing::ClearSaveFaults();
+    test::ClearSaveFaults();
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(failure.problem, c.problem);
@@ -173,13 +173,13 @@ TEST(WriteFaults, ACopyOverTheFileThatStopsHalfWayNamesWhyAndTheKeptCopy) {
 TEST(WriteFaults, TheEngineNamesTheKeptCopyOfAPictureLeftPartlyOverwritten) {
   TempDir dir;
   const std::string path = dir.File("c.png");
-  testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+  test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
   const std::vector<uint8_t> old = ReadFileBytes(path);
   ASSERT_EQ(::link(path.c_str(), dir.File("link.png").c_str()), 0);
   const std::unique_ptr<ImpExp> engine = CreateEngine(path, "pw");
-  testing::FailPositionalWritesAfter(100, ENOSPC);
+  test::FailPositionalWritesAfter(100, ENOSPC);
   const StatusCode status = engine->Embed("lost half-way");
-  testing::ClearSaveFaults();
+  test::ClearSaveFaults();
 
   ASSERT_EQ(status, StatusSaveFailed);
   const std::string kept = engine->KeptCopy();
@@ -222,9 +222,9 @@ TEST(SaveRaces, ASecondHideBetweenLoadingAndWritingMakesTheFirstFailAndSayWhy) {
     TempDir dir;
     const std::string path = dir.File(c.name);
     if (c.png) {
-      testing::WritePng(path, 40, 40, testing::PngKind::Rgb, 8, testing::PhotoLike());
+      test::WritePng(path, 40, 40, test::PngKind::Rgb, 8, test::PhotoLike());
     } else {
-      testing::WriteBmp(path, 40, 40, 24, testing::PhotoLike());
+      test::WriteBmp(path, 40, 40, 24, test::PhotoLike());
     }
     std::vector<std::string> entries = {c.name};
     if (c.inPlace) {
@@ -232,10 +232,10 @@ TEST(SaveRaces, ASecondHideBetweenLoadingAndWritingMakesTheFirstFailAndSayWhy) {
       entries.push_back("link");
     }
     StatusCode second = 0;
-    testing::BeforeNextSaveWrites([&] { second = CreateEngine(path, "pw")->Embed("second"); });
+    test::BeforeNextSaveWrites([&] { second = CreateEngine(path, "pw")->Embed("second"); });
     const std::unique_ptr<ImpExp> first = CreateEngine(path, "pw");
     const StatusCode status = first->Embed("first");
-    testing::ClearSaveFaults();
+    test::ClearSaveFaults();
 
     EXPECT_EQ(second, StatusOk);
     EXPECT_EQ(status, StatusSaveFailed);

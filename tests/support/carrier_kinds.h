@@ -11,7 +11,9 @@
 
 #include "engine/image/carrier_image.h"
 #include "engine/image/image_format.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/png_builder.h"
 
 namespace lumenkeep::test {
 
@@ -26,11 +28,20 @@ struct CarrierKind {
 // How test runners name a kind (instead of dumping its bytes).
 inline void PrintTo(const CarrierKind& kind, std::ostream* out) { *out << kind.name; }
 
-// PNG of every colour type (and 16 bits), BMP of 24 and 32 bits and with a
-// palette; `width` x `height` photo-like pictures from `seed`.
+// PNG of every colour type (and 16 bits), also with transparency chunks
+// libpng drops (after the pixels, before the palette), BMP of 24 and 32 bits
+// and with a palette; `width` x `height` photo-like pictures from `seed`.
 inline std::vector<CarrierKind> CarrierKinds(int width, int height, uint32_t seed) {
   auto png = [=](PngKind kind, int depth) {
     return [=](const std::string& p) { WritePng(p, width, height, kind, depth, PhotoLike(seed)); };
+  };
+  // A transparency chunk where libpng ignores it: no alpha channel.
+  auto ignoredTransparency = [=](int colourType, std::vector<uint8_t> data, ChunkPlace place) {
+    PngRecipe recipe;
+    recipe.width = width, recipe.height = height, recipe.colourType = colourType;
+    if (colourType == 3) recipe.palette = TestPalette(256);
+    recipe.chunks = {{"tRNS", std::move(data), place}};
+    return [=](const std::string& p) { WritePngFile(p, recipe, PhotoLike(seed)); };
   };
   auto bmp = [=](int bits) { return [=](const std::string& p) { WriteBmp(p, width, height, bits, PhotoLike(seed)); }; };
   return {
@@ -40,6 +51,9 @@ inline std::vector<CarrierKind> CarrierKinds(int width, int height, uint32_t see
       {"RgbaPng", "c.png", 4, ImageFormat::Png, png(PngKind::Rgba, 8)},
       {"Rgb16BitPng", "c.png", 3, ImageFormat::Png, png(PngKind::Rgb, 16)},
       {"PalettePng", "c.png", 3, ImageFormat::Png, png(PngKind::Palette, 8)},
+      {"GreyPngLateTransparency", "c.png", 1, ImageFormat::Png, ignoredTransparency(0, {0, 9}, ChunkPlace::AfterImage)},
+      {"PalettePngEarlyTransparency", "c.png", 3, ImageFormat::Png,
+       ignoredTransparency(3, {0, 80, 160}, ChunkPlace::BeforePalette)},
       {"Bmp24", "c.bmp", 3, ImageFormat::Bmp, bmp(24)},
       {"Bmp32", "c.bmp", 3, ImageFormat::Bmp, bmp(32)},
       {"PaletteBmp", "c.bmp", 3, ImageFormat::Bmp,

@@ -1,0 +1,29 @@
+#include "engine/image/image_header.h"
+
+#include "engine/files/file_io.h"
+
+namespace lumenkeep {
+
+const char* ReadImageHeader(InputFile& file, ImageHeader* header) {
+  uint8_t head[8] = {};
+  const std::size_t headSize = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
+  const std::optional<ImageFormat> format =
+      file.ReadAt(0, head, headSize) ? FormatFromSignature(head, headSize) : std::nullopt;
+  if (!format) return "not a BMP or PNG file";
+  header->format = *format;
+  if (*format == ImageFormat::Bmp) {
+    if (const char* problem = ReadBmpLayout(file, &header->bmp)) return problem;
+    // Every layout read expands to red, green and blue.
+    header->width = header->bmp.width;
+    header->height = header->bmp.height;
+    header->channels = 3;
+    return nullptr;
+  }
+  if (const char* problem = ReadPngChunks(file, &header->png, nullptr)) return problem;
+  header->width = header->png.width;
+  header->height = header->png.height;
+  header->channels = PngLoadedChannels(header->png);
+  return nullptr;
+}
+
+}  // namespace lumenkeep
