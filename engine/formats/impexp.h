@@ -50,8 +50,10 @@ class ImpExp {
   // The message read by the last successful Extract; empty before.
   virtual const std::string& Message() const = 0;
 
-  // The longest message in bytes the image can take, -1 if it cannot be
-  // loaded, -2 if it is too small for any message.
+  // The longest message in bytes the image can take, -1 if its headers
+  // cannot be read (LoadProblem says why), -2 if it is too small for any
+  // message. Only the headers are read, so this is quick for any picture,
+  // and damage in the pixel data shows only when the image is loaded.
   virtual int32_t Capacity() = 0;
 
   // Why the last operation that returned -1 could not load the image, in

@@ -62,7 +62,7 @@ bool CrcMatches(InputFile& file, uint64_t at, uint32_t length) {
     left -= n;
   }
   uint8_t stored[4];
-  return file.ReadAt(at + 4 + length, stored, sizeof stored) && Be32(stored) == static_cast<uint32_t>(crc);
+  return file.ReadAt(at + 4 + length, stored, sizeof stored) && LoadBe32(stored) == static_cast<uint32_t>(crc);
 }
 
 // The chunks libpng reads before the first row, judged as libpng judges

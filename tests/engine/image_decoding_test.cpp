@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/capacity_from_headers.h"
 #include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
 #include "engine/image/carrier_image.h"
@@ -384,7 +383,6 @@ TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {
   EXPECT_EQ(headers.SampleCount(), engine.samples.size());
   EXPECT_EQ(headers.Samples(), nullptr);
   EXPECT_EQ(CreateEngine(path, "")->Capacity(), CapacityForSamples(engine.samples.size()));
-  EXPECT_EQ(CapacityFromHeaders(path, CarrierFormat::Default), CapacityForSamples(engine.samples.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngVariants, ::testing::ValuesIn(PngCases()),

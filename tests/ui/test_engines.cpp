@@ -67,6 +67,18 @@ class LoggedEngine : public ImpExp {
     log_->Add("LoadProblem", format_);
     return engine_->LoadProblem();
   }
+  StatusCode EmbedInto(const std::string& message, const std::string& outputPath) override {
+    log_->Add("EmbedInto", format_);
+    return engine_->EmbedInto(message, outputPath);
+  }
+  std::string SaveProblem() const override {
+    log_->Add("SaveProblem", format_);
+    return engine_->SaveProblem();
+  }
+  std::string KeptCopy() const override {
+    log_->Add("KeptCopy", format_);
+    return engine_->KeptCopy();
+  }
 
  private:
   std::unique_ptr<ImpExp> engine_;

@@ -1,12 +1,11 @@
-// The capacity known from the headers alone must be that of the decoded
-// picture: the engine's capacity is read so, and the command line stops
-// reading a message at it.
-
-#include "engine/formats/capacity_from_headers.h"
+// The engine's capacity is read from the headers alone; it must be that of
+// the decoded picture, since the programs stop reading a message at it and
+// offer a format by it.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
@@ -21,7 +20,7 @@ namespace {
 using test::PngKind;
 using test::TempDir;
 
-TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
+TEST(HeaderCapacity, EqualsTheDecodedCapacity) {
   TempDir dir;
   const auto photo = test::PhotoLike();
   // A transparency chunk adds an alpha channel to grey, RGB and palette images.
@@ -79,12 +78,11 @@ TEST(CapacityFromHeaders, EqualsTheDecodedCapacity) {
       const int32_t capacity =
           format == CarrierFormat::Sealed ? SealedCapacityForSamples(decoded) : CapacityForSamples(decoded);
       EXPECT_EQ(CreateEngine(path, "", format)->Capacity(), capacity);
-      EXPECT_EQ(CapacityFromHeaders(path, format), capacity);
     }
   }
 }
 
-TEST(CapacityFromHeaders, EqualsTheDecodedCapacityForEveryCarrierKind) {
+TEST(HeaderCapacity, EqualsTheDecodedCapacityForEveryCarrierKind) {
   TempDir dir;
   for (const test::CarrierKind& kind : test::CarrierKinds(37, 21, 5)) {
     SCOPED_TRACE(kind.name);
@@ -94,17 +92,18 @@ TEST(CapacityFromHeaders, EqualsTheDecodedCapacityForEveryCarrierKind) {
     const uint64_t decoded = test::LoadSamples(path, &channels).size();
     ASSERT_EQ(channels, kind.channelsAfterLoading);
     EXPECT_EQ(CreateEngine(path, "")->Capacity(), CapacityForSamples(decoded));
-    EXPECT_EQ(CapacityFromHeaders(path, CarrierFormat::Default), CapacityForSamples(decoded));
   }
 }
 
-TEST(CapacityFromHeaders, NoBoundWithoutAPlainHeader) {
+TEST(HeaderCapacity, UnreadableHeadersGiveNoCapacityAndSayWhy) {
   TempDir dir;
   test::WriteFileBytes(dir.File("text.png"), {'h', 'e', 'l', 'l', 'o'});
   test::WriteFileBytes(dir.File("short.bmp"), {'B', 'M', 0, 0});
   for (const std::string& path : {dir.File("text.png"), dir.File("short.bmp"), dir.File("missing.png"), dir.path(),
                                   std::string("/dev/zero")}) {
-    EXPECT_FALSE(CapacityFromHeaders(path, CarrierFormat::Default).has_value()) << path;
+    const std::unique_ptr<ImpExp> engine = CreateEngine(path, "");
+    EXPECT_EQ(engine->Capacity(), StatusLoadFailed) << path;
+    EXPECT_FALSE(engine->LoadProblem().empty()) << path;
   }
 }
 
