@@ -143,9 +143,12 @@ void PatchRow(uint8_t* row, int bytesPerPixel, const int byteOf[3], const Sample
 }
 
 void FillRow24(uint8_t* row, const SamplePlanes& planes, uint32_t y) {
+  // A grey picture shows its one plane in all three channels; an alpha
+  // plane, of either kind of picture, has no place in the file.
+  const bool colour = planes.channels >= 3;
   const uint8_t* red = planes.Row(0, y);
-  const uint8_t* green = planes.Row(1, y);
-  const uint8_t* blue = planes.Row(2, y);
+  const uint8_t* green = planes.Row(colour ? 1 : 0, y);
+  const uint8_t* blue = planes.Row(colour ? 2 : 0, y);
   for (uint32_t x = 0; x < planes.width; ++x) {
     row[3 * std::size_t{x}] = blue[x];
     row[3 * std::size_t{x} + 1] = green[x];
