@@ -18,7 +18,10 @@ struct BmpRecipe {
   // Red, green, blue, alpha masks. With a 40-byte header they follow it
   // (three, or four for compression 6); longer headers hold them.
   std::array<uint32_t, 4> masks = {0, 0, 0, 0};
-  int headerSize = 40;         // 40, 52, 56, 108 or 124
+  // 40, 52, 56, 108 or 124 (Windows); 12 (OS/2 1.x: 16-bit width and
+  // height, colour table entries of three bytes); other sizes from 16 to 64
+  // are OS/2 2.x, whose first 40 bytes are Windows' fields.
+  int headerSize = 40;
   bool topDown = false;
   // Colour table entries as red, green, blue; written in file order as
   // blue, green, red, 0. `coloursUsed` is the header's count (0: all).
