@@ -17,10 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = lumenkeep::fuzzing::ScratchFolder() + "/input";
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  lumenkeep::fuzzing::WriteInputFile(input, data, size);
 
   lumenkeep::CarrierImage image;
   if (!image.Load(input)) return 0;
@@ -29,14 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string output = lumenkeep::fuzzing::ScratchFolder() + (toBmp ? "/output.bmp" : "/output.png");
   if (!image.PrepareFor(other)) std::abort();
 
-  // Nudge a spread of samples, chosen by the input's own bytes.
   uint8_t* samples = image.Samples();
   const uint64_t count = image.SampleCount();
-  uint64_t at = size > 0 ? data[size - 1] : 0;
-  for (size_t i = 0; i < size && count > 0; ++i) {
-    at = (at * 31 + data[i] + 1) % count;
-    samples[at] = static_cast<uint8_t>(samples[at] == 255 ? 254 : samples[at] + 1);
-  }
+  lumenkeep::fuzzing::NudgeSamples(samples, count, data, size);
 
   if (!lumenkeep::ReplaceFile(output, [&](std::FILE* out) { return image.WriteTo(out, other); })) std::abort();
   lumenkeep::CarrierImage reloaded;

@@ -78,13 +78,7 @@ ExportCase FromPng(std::string name, int colourType, int depth, bool interlaced 
 
 ExportCase FromBmp(std::string name, int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {},
                    int header = 40, bool topDown = false) {
-  BmpRecipe r;
-  r.width = kW;
-  r.height = kH;
-  r.bitsPerPixel = bits;
-  r.compression = compression;
-  r.masks = masks;
-  r.headerSize = header;
+  BmpRecipe r = testing::BmpRecipeOf(kW, kH, bits, compression, masks, header);
   r.topDown = topDown;
   if (bits <= 8) r.palette = testing::TestPalette(1 << bits);
   auto write = [r](const std::string& path) {

@@ -82,14 +82,7 @@ struct BmpCase {
 };
 
 BmpRecipe Recipe(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
-  BmpRecipe s;
-  s.width = kW;
-  s.height = kH;
-  s.bitsPerPixel = bits;
-  s.compression = compression;
-  s.masks = masks;
-  s.headerSize = header;
-  return s;
+  return testing::BmpRecipeOf(kW, kH, bits, compression, masks, header);
 }
 
 BmpRecipe WithPalette(BmpRecipe s, int entries, uint32_t coloursUsed) {

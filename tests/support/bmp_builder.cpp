@@ -14,6 +14,18 @@ std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
   return palette;
 }
 
+BmpRecipe BmpRecipeOf(int width, int height, int bitsPerPixel, uint32_t compression, std::array<uint32_t, 4> masks,
+                      int headerSize) {
+  BmpRecipe r;
+  r.width = width;
+  r.height = height;
+  r.bitsPerPixel = bitsPerPixel;
+  r.compression = compression;
+  r.masks = masks;
+  r.headerSize = headerSize;
+  return r;
+}
+
 std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& pixel) {
   const int bits = recipe.bitsPerPixel;
   const std::size_t stride = (static_cast<std::size_t>(recipe.width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;

@@ -33,6 +33,10 @@ struct BmpRecipe {
   std::vector<uint8_t> embeddedProfile;
 };
 
+// A recipe for a picture of this size and pixel format, the rest as above.
+BmpRecipe BmpRecipeOf(int width, int height, int bitsPerPixel, uint32_t compression = 0,
+                      std::array<uint32_t, 4> masks = {}, int headerSize = 40);
+
 // The stored value of pixel (x, y), y counted from the top: a colour table
 // index for up to 8 bits, the packed little-endian pixel for 16 and 32, and
 // 0xRRGGBB for 24.
