@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/file_replace.h"
 #include "engine/formats/magic.h"
+#include "engine/image/carrier_image.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
@@ -232,6 +234,35 @@ TEST(FormatExportRefusal, AStreamBeyondWhatABmpKeepsIsRefusedAndNothingIsWritten
     // The same stream fits a PNG, which keeps every sample.
     EXPECT_EQ(engine.EmbedInto(message, dir.File("out.png"), ImageFormat::Png), StatusOk) << c.name;
   }
+}
+
+TEST(FormatExportSixteenBit, SamplesAreWrittenOnlyInTheFormatTheyWerePreparedFor) {
+  TempDir dir;
+  const std::string source = dir.File("deep.png");
+  testing::WritePng(source, 9, 5, testing::PngKind::Rgb, 16, testing::PhotoLike());
+  const std::string bmp = dir.File("out.bmp");
+  const std::string png = dir.File("out.png");
+  const auto write = [](const CarrierImage& image, const std::string& path, ImageFormat format) {
+    return ReplaceFile(path, [&](std::FILE* f) { return image.WriteTo(f, format); });
+  };
+
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(source));
+  // The low bytes as loaded would be noise in a BMP.
+  EXPECT_FALSE(write(image, bmp, ImageFormat::Bmp));
+  ASSERT_TRUE(image.PrepareFor(ImageFormat::Png));
+  EXPECT_TRUE(write(image, png, ImageFormat::Png));
+  // The high bytes would replace the PNG's own.
+  ASSERT_TRUE(image.PrepareFor(ImageFormat::Bmp));
+  EXPECT_FALSE(write(image, png, ImageFormat::Png));
+  EXPECT_TRUE(write(image, bmp, ImageFormat::Bmp));
+
+  // The high bytes come from the file again, which must be the one loaded.
+  CarrierImage changed;
+  ASSERT_TRUE(changed.Load(source));
+  testing::WritePng(source, 9, 5, testing::PngKind::Rgb, 16, testing::PhotoLike(7));
+  EXPECT_FALSE(changed.PrepareFor(ImageFormat::Bmp));
+  EXPECT_EQ(changed.LoadProblem(), "file changed since it was read");
 }
 
 }  // namespace
