@@ -35,7 +35,8 @@ class Magic : public ImpExp {
   // the image file itself alone. Refuses with -3 when the output format cannot
   // keep every sample the message occupies (a BMP drops a PNG's alpha), or,
   // sealed, the samples it spreads over (a BMP repeats a grey image's samples
-  // in three channels).
+  // in three channels). A 16-bit PNG written as a BMP carries the message in
+  // its high bytes, which the BMP shows.
   StatusCode EmbedInto(const std::string& message, const std::string& outputPath,
                        std::optional<ImageFormat> format);
 
