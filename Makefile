@@ -40,7 +40,7 @@ test-sanitize: deps
 # land in fuzz/findings/; once fixed, move them to fuzz/regressions/<target>/.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = load_bmp load_png load_plain roundtrip rewrite_bmp rewrite_png sealed
+FUZZ_TARGETS = load_bmp load_png load_plain roundtrip rewrite_bmp rewrite_png export sealed
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DLUMENKEEP_FUZZ=ON -DLUMENKEEP_BUILD_UI=OFF -DLUMENKEEP_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target make_seed_corpus $(addprefix fuzz_,$(FUZZ_TARGETS))

@@ -25,10 +25,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = lumenkeep::fuzzing::ScratchFolder() + "/input" FUZZ_EXTENSION;
   const std::string output = lumenkeep::fuzzing::ScratchFolder() + "/output" FUZZ_EXTENSION;
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  lumenkeep::fuzzing::WriteInputFile(input, data, size);
 
   lumenkeep::CarrierImage inspected;
   lumenkeep::CarrierImage image;
@@ -44,14 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (inspected.SampleCount() != image.SampleCount() || inspected.Channels() != image.Channels()) std::abort();
 
-  // Nudge a spread of samples, chosen by the input's own bytes.
   uint8_t* samples = image.Samples();
   const uint64_t count = image.SampleCount();
-  uint64_t at = size > 0 ? data[size - 1] : 0;
-  for (size_t i = 0; i < size && count > 0; ++i) {
-    at = (at * 31 + data[i] + 1) % count;
-    samples[at] = static_cast<uint8_t>(samples[at] == 255 ? 254 : samples[at] + 1);
-  }
+  lumenkeep::fuzzing::NudgeSamples(samples, count, data, size);
   const std::vector<uint8_t> expected(samples, samples + count);
 
   if (!lumenkeep::ReplaceFile(output, [&](std::FILE* out) { return image.WriteTo(out, image.Format()); })) {

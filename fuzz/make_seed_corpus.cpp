@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
       {"bmp32-101010", 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 56, false, 0},
       {"bmp24-v4", 24, 0, {}, 108, true, 0},
       {"bmp16-v5-profile", 16, 3, {0x7C00, 0x03E0, 0x001F}, 124, false, 0},
+      {"bmp4-os2-core-short", 4, 0, {}, 12, false, 5},
+      {"bmp24-os2-core", 24, 0, {}, 12, false, 0},
+      {"bmp8-os2", 8, 0, {}, 64, false, 256},
+      {"bmp1-os2-16-bytes", 1, 0, {}, 16, false, 2},
   };
   for (const auto& b : bmps) {
     BmpRecipe recipe;

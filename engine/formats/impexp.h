@@ -42,7 +42,8 @@ class ImpExp {
   // leaves the image file alone. Also -3 when the output format cannot keep
   // every sample the message occupies (a BMP drops a PNG's alpha), or, sealed,
   // the samples it spreads over (a BMP repeats a grey image's samples in three
-  // channels).
+  // channels). A 16-bit PNG written as a BMP carries the message in its high
+  // bytes, which the BMP shows.
   virtual StatusCode EmbedInto(const std::string& message, const std::string& outputPath) = 0;
 
   virtual std::string StatusText(StatusCode code) const = 0;

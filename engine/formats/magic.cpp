@@ -154,6 +154,11 @@ StatusCode Magic::Save(const std::string& message, const std::string& outputPath
   // A carrier is written back in the format it came in, whatever its name:
   // anything else could silently lose the stream.
   const ImageFormat outputFormat = format.value_or(image.Format());
+  // Hide in what the output will hold (a 16-bit PNG's high bytes, for a BMP).
+  if (!image.PrepareFor(outputFormat)) {
+    loadProblem_ = image.LoadProblem();
+    return StatusLoadFailed;
+  }
   if (format_ == CarrierFormat::Sealed) return EmbedSealed(message, outputPath, image, outputFormat);
 
   if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;

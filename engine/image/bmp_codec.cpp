@@ -137,9 +137,12 @@ void PatchRow(uint8_t* row, int bytesPerPixel, const int byteOf[3], const Sample
 }
 
 void FillRow24(uint8_t* row, const SamplePlanes& planes, uint32_t y) {
+  // A grey picture shows its one plane in all three channels; an alpha
+  // plane, of either kind of picture, has no place in the file.
+  const bool colour = planes.channels >= 3;
   const uint8_t* red = planes.Row(0, y);
-  const uint8_t* green = planes.Row(1, y);
-  const uint8_t* blue = planes.Row(2, y);
+  const uint8_t* green = planes.Row(colour ? 1 : 0, y);
+  const uint8_t* blue = planes.Row(colour ? 2 : 0, y);
   for (uint32_t x = 0; x < planes.width; ++x) {
     row[3 * std::size_t{x}] = blue[x];
     row[3 * std::size_t{x} + 1] = green[x];
@@ -177,9 +180,16 @@ bool CopyPatched(InputFile& source, const BmpLayout& layout, const int byteOf[3]
 constexpr std::size_t kBitCount = 14, kCompression = 16, kImageSize = 20, kColoursUsed = 32,
                       kColoursImportant = 36, kMasks = 40, kColourSpace = 56, kProfileData = 112,
                       kProfileSize = 116;
+constexpr std::size_t kCoreBitCount = 10;  // in OS/2 1.x's 12-byte header
 constexpr uint32_t kProfileLinked = 0x4C494E4B;    // 'LINK'
 constexpr uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 constexpr uint32_t kColourSpaceSrgb = 0x73524742;  // 'sRGB'
+
+// Sets a field of `size` bytes when the header is long enough to have it.
+void PutField(std::vector<uint8_t>& info, std::size_t at, uint32_t value, std::size_t size) {
+  if (at + size > info.size()) return;
+  for (std::size_t i = 0; i < size; ++i) info[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 bool ConvertTo24(InputFile& source, const BmpLayout& layout, const SamplePlanes& planes, OutputBuffer& out) {
   std::vector<uint8_t> info(layout.headerSize);
@@ -202,14 +212,21 @@ bool ConvertTo24(InputFile& source, const BmpLayout& layout, const SamplePlanes&
       PutLe32(&info[kProfileSize], static_cast<uint32_t>(profileSize));
     }
   }
-  PutLe16(&info[kBitCount], 24);
-  PutLe32(&info[kCompression], kBmpRgb);
-  PutLe32(&info[kImageSize], static_cast<uint32_t>(pixelBytes));
-  PutLe32(&info[kColoursUsed], 0);
-  PutLe32(&info[kColoursImportant], 0);
+  if (layout.kind == BmpHeaderKind::Os2Core) {
+    PutLe16(&info[kCoreBitCount], 24);
+  } else {
+    // An OS/2 2.x header may end before any of these fields; those it has
+    // sit where Windows' do.
+    PutField(info, kBitCount, 24, 2);
+    PutField(info, kCompression, kBmpRgb, 4);
+    PutField(info, kImageSize, static_cast<uint32_t>(pixelBytes), 4);
+    PutField(info, kColoursUsed, 0, 4);
+    PutField(info, kColoursImportant, 0, 4);
+  }
   // Masks mean nothing without bit fields; clear them so no reader guesses.
+  // (OS/2 2.x keeps other fields there.)
   const std::size_t masksEnd = std::min<std::size_t>(info.size(), kMasks + 16);
-  if (masksEnd > kMasks) std::memset(&info[kMasks], 0, masksEnd - kMasks);
+  if (layout.kind == BmpHeaderKind::Windows && masksEnd > kMasks) std::memset(&info[kMasks], 0, masksEnd - kMasks);
 
   const uint64_t dataOffset = kFileHeaderSize + layout.headerSize;
   const uint64_t fileSize = dataOffset + pixelBytes + profileSize;
@@ -233,11 +250,12 @@ bool DecodeBmp(InputFile& file, const BmpLayout& layout, const SamplePlanes& pla
   uint8_t palette[256][3] = {};
   if (layout.bitsPerPixel <= 8 && layout.paletteEntries > 0) {
     uint8_t table[256 * 4];
-    if (!file.ReadAt(layout.paletteOffset, table, 4 * std::size_t{layout.paletteEntries})) return false;
+    const std::size_t entry = static_cast<std::size_t>(layout.paletteEntryBytes);
+    if (!file.ReadAt(layout.paletteOffset, table, entry * layout.paletteEntries)) return false;
     for (uint32_t i = 0; i < layout.paletteEntries; ++i) {
-      palette[i][0] = table[4 * i + 2];
-      palette[i][1] = table[4 * i + 1];
-      palette[i][2] = table[4 * i];
+      palette[i][0] = table[entry * i + 2];
+      palette[i][1] = table[entry * i + 1];
+      palette[i][2] = table[entry * i];
     }
   }
   int byteOf[3];

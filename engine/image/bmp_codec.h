@@ -26,7 +26,8 @@ bool DecodeBmp(InputFile& file, const BmpLayout& layout, const SamplePlanes& pla
 [[nodiscard]]
 bool WriteBmpLike(InputFile& source, const BmpLayout& layout, const SamplePlanes& planes, OutputBuffer& out);
 
-// Writes the first three channels as a plain bottom-up 24-bit BMP.
+// Writes a plain bottom-up 24-bit BMP: red, green and blue, or a grey
+// picture's one channel in all three; alpha is dropped.
 [[nodiscard]]
 bool WritePlainBmp(const SamplePlanes& planes, OutputBuffer& out);
 

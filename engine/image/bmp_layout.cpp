@@ -52,41 +52,65 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   const uint64_t size = file.Size();
   // File header, the largest info header, and up to four masks after it.
   uint8_t h[kFileHeaderSize + kLargestInfoHeader + 16] = {};
-  if (size < kFileHeaderSize + 40) return kTruncated;
+  if (size < kFileHeaderSize + 16) return kTruncated;
   if (!file.ReadAt(0, h, static_cast<std::size_t>(std::min<uint64_t>(size, sizeof h)))) return kTruncated;
 
   const uint32_t offset = Le32(h + 10);
   const uint8_t* info = h + kFileHeaderSize;
   const uint32_t headerSize = Le32(info);
-  const int32_t width = static_cast<int32_t>(Le32(info + 4));
-  const int32_t height = static_cast<int32_t>(Le32(info + 8));
-  const int bits = Le16(info + 14);
-  const uint32_t compression = Le32(info + 16);
-  const uint32_t coloursUsed = Le32(info + 32);
-
-  // 12 and 64 bytes are the OS/2 headers, whose fields and compression
-  // values mean other things.
+  BmpHeaderKind kind;
   switch (headerSize) {
-    case 40: case 52: case 56: case 108: case 124: break;
-    default: return "BMP header is not supported";
+    case 12: kind = BmpHeaderKind::Os2Core; break;
+    case 40: case 52: case 56: case 108: case 124: kind = BmpHeaderKind::Windows; break;
+    default:
+      // OS/2 2.x headers may stop after any whole field; 40 bytes are read
+      // as Windows' header, which has the same fields.
+      if (headerSize < 16 || headerSize > 64 || headerSize % 2 != 0) return "BMP header is not supported";
+      kind = BmpHeaderKind::Os2;
   }
   if (kFileHeaderSize + headerSize > size) return kTruncated;
+
+  // The fields of the first 40 bytes, as Windows lays them out; those a
+  // short OS/2 2.x header leaves out are 0.
+  uint8_t fields[40] = {};
+  int32_t width, height;
+  if (kind == BmpHeaderKind::Os2Core) {
+    width = Le16(info + 4);
+    height = Le16(info + 6);
+    std::memcpy(fields + 14, info + 10, 2);  // bits per pixel
+  } else {
+    std::memcpy(fields, info, std::min<std::size_t>(headerSize, sizeof fields));
+    width = static_cast<int32_t>(Le32(fields + 4));
+    height = static_cast<int32_t>(Le32(fields + 8));
+  }
+  const int bits = Le16(fields + 14);
+  const uint32_t compression = Le32(fields + 16);
+  const uint32_t coloursUsed = Le32(fields + 32);
+
   if (width <= 0 || height == 0 || height == INT32_MIN) return "BMP has no valid size";
+  // What the data is says more than its bit depth, which such files leave 0.
+  if (kind == BmpHeaderKind::Windows && compression == 4) return "BMP with embedded JPEG data is not supported";
+  if (kind == BmpHeaderKind::Windows && compression == 5) return "BMP with embedded PNG data is not supported";
+  if (kind == BmpHeaderKind::Os2 && compression == 3) return "OS/2 BMP with Huffman 1D compression is not supported";
+  if (kind == BmpHeaderKind::Os2 && compression == 4) return "OS/2 BMP with RLE24 compression is not supported";
   switch (bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1: case 4: case 8: case 24: break;
+    case 16: case 32:
+      if (kind == BmpHeaderKind::Os2Core) return "BMP bit depth is not supported";
+      break;
     default: return "BMP bit depth is not supported";
   }
   switch (compression) {
     case kBmpRgb: break;
     case kBmpBitfields: case kBmpAlphaBitfields:
-      if (bits != 16 && bits != 32) return "BMP compression is not supported";
+      if (kind != BmpHeaderKind::Windows || (bits != 16 && bits != 32)) return "BMP compression is not supported";
       break;
     case 1: case 2:  // run-length encoded, 8 and 4 bits
-    case 4: case 5:  // an embedded JPEG or PNG
       return "compressed BMP is not supported";
     default: return "BMP compression is not supported";
   }
 
+  layout->kind = kind;
   layout->headerSize = headerSize;
   layout->width = static_cast<uint32_t>(width);
   layout->topDown = height < 0;
@@ -116,6 +140,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   // The colour table: as many entries as the header says, or as the bits
   // allow, but only those that lie before the pixel rows.
   const uint64_t tableStart = kFileHeaderSize + headerSize + maskBytes;
+  const uint64_t entryBytes = kind == BmpHeaderKind::Os2Core ? 3 : 4;
   uint64_t entries = 0;
   if (bits <= 8) {
     if (coloursUsed > 256) return "BMP colour table is damaged";
@@ -124,12 +149,13 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   uint64_t dataOffset;
   if (offset >= tableStart) {
     dataOffset = offset;
-    entries = std::min<uint64_t>(entries, (offset - tableStart) / 4);
+    entries = std::min<uint64_t>(entries, (offset - tableStart) / entryBytes);
   } else {
     // A pixel-data offset that points into the headers: assume the rows
     // follow the table, as old writers did.
-    dataOffset = tableStart + 4 * entries;
+    dataOffset = tableStart + entryBytes * entries;
   }
+  layout->paletteEntryBytes = static_cast<int>(entryBytes);
   layout->paletteOffset = tableStart;
   layout->paletteEntries = static_cast<uint32_t>(entries);
   layout->dataOffset = dataOffset;

@@ -14,8 +14,15 @@ constexpr uint32_t kBmpRgb = 0;
 constexpr uint32_t kBmpBitfields = 3;
 constexpr uint32_t kBmpAlphaBitfields = 6;
 
+// Which family the info header belongs to. Windows' headers are 40, 52,
+// 56, 108 or 124 bytes; OS/2 1.x's is 12 bytes (16-bit width and height,
+// three-byte colour table entries); OS/2 2.x's is 64 bytes or a prefix of
+// them from 16 bytes on, its first 40 bytes laid out as Windows' are.
+enum class BmpHeaderKind { Windows, Os2Core, Os2 };
+
 struct BmpLayout {
-  uint32_t headerSize = 0;  // of the info header: 40, 52, 56, 108 or 124 bytes
+  BmpHeaderKind kind = BmpHeaderKind::Windows;
+  uint32_t headerSize = 0;  // of the info header
   uint32_t width = 0;
   uint32_t height = 0;
   bool topDown = false;     // rows stored from the top (negative height)
@@ -26,6 +33,7 @@ struct BmpLayout {
   uint32_t masks[3] = {0, 0, 0};
   uint64_t paletteOffset = 0;
   uint32_t paletteEntries = 0;  // present in the file; indices beyond are black
+  int paletteEntryBytes = 4;    // blue, green, red and (not for OS/2 1.x) a fourth
   uint64_t dataOffset = 0;      // first byte of the first stored row
   uint64_t stride = 0;          // bytes per stored row, padding included
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/image/bmp_codec.h"
 #include "engine/image/png_reader.h"
+#include "engine/image/png_rows.h"
 #include "engine/image/png_writer.h"
 
 namespace lumenkeep {
@@ -23,6 +25,7 @@ bool CarrierImage::Read(const std::string& path, uint64_t keep) {
   planes_ = SamplePlanes{};
   loadProblem_.clear();
   path_ = path;
+  sixteenBit_ = highBytes_ = false;
 
   InputFile file;
   if (!file.Open(path, &loadProblem_)) return false;
@@ -82,6 +85,7 @@ bool CarrierImage::DecodePng(InputFile& file, const ImageHeader& header) {
     loadProblem_ = reader.Problem();
     return false;
   }
+  sixteenBit_ = reader.Header().bitDepth == 16;
   // What libpng decodes must be what the headers promised, or the capacity
   // would be that of another picture.
   if (reader.Channels() != header.channels || reader.Header().width != header.width ||
@@ -99,12 +103,48 @@ bool CarrierImage::DecodePng(InputFile& file, const ImageHeader& header) {
 }
 
 uint64_t CarrierImage::SamplesKeptAs(ImageFormat format) const {
-  if (format == ImageFormat::Png || Channels() <= 3) return SampleCount();
-  return 3 * PlaneSize();
+  if (format == ImageFormat::Png) return SampleCount();
+  return (Channels() >= 3 ? 3 : 1) * PlaneSize();
+}
+
+bool CarrierImage::PrepareFor(ImageFormat format) {
+  const bool wantHighBytes = sixteenBit_ && format == ImageFormat::Bmp;
+  if (wantHighBytes == highBytes_) return true;
+  if (!planes_.Complete() || planes_.samples == nullptr) return false;
+  // Back to the low bytes would need them kept; no caller goes back.
+  if (!wantHighBytes) return false;
+  InputFile source;
+  if (!source.Open(path_, &loadProblem_)) return false;
+  if (source.Identity() != identity_) {
+    loadProblem_ = "file changed since it was read";
+    return false;
+  }
+  PngReader reader(source);
+  if (!reader.Start(/*expand=*/true) || reader.Channels() != planes_.channels) {
+    loadProblem_ = reader.Problem().empty() ? "file changed since it was read" : reader.Problem();
+    return false;
+  }
+  std::vector<uint8_t> row(reader.RowBytes());
+  for (const Pass& pass : StoredPasses(planes_.width, planes_.height, reader.Header().interlaced)) {
+    for (uint32_t j = 0; j < pass.rows; ++j) {
+      if (!reader.ReadRow(row.data())) {
+        loadProblem_ = reader.Problem();
+        return false;
+      }
+      // Each high byte where the row's samples are taken from, the low one.
+      for (std::size_t at = 0; at + 1 < row.size(); at += 2) row[at + 1] = row[at];
+      RowToPlanes(row.data(), pass, j, 2, planes_);
+    }
+  }
+  highBytes_ = true;
+  return true;
 }
 
 bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   if (!planes_.Complete() || planes_.samples == nullptr) return false;
+  // A 16-bit PNG's low bytes make noise as a picture of 8-bit samples, and
+  // its high bytes would replace the PNG's own.
+  if (sixteenBit_ && highBytes_ != (format == ImageFormat::Bmp)) return false;
   try {
     OutputBuffer out(file);
     bool written;

@@ -52,15 +52,25 @@ class CarrierImage {
   // The format the image was loaded from.
   ImageFormat Format() const { return format_; }
   // How many leading samples survive writing in `format` and reloading: all
-  // for PNG; for BMP the first three channels (a fourth, alpha, is dropped).
+  // for PNG; for BMP red, green and blue (alpha is dropped), or a grey
+  // picture's grey (shown in all three channels; its alpha is dropped).
   uint64_t SamplesKeptAs(ImageFormat format) const;
+
+  // Makes the samples those a file in `format` holds, before anything is
+  // hidden in them, so that what is hidden is what a reader of that file
+  // finds. Only a 16-bit PNG written as a BMP changes: its samples become
+  // the high bytes (the picture as 8 bits show it) instead of the low ones.
+  // The loaded file is read again for them and must not have changed since;
+  // false, with LoadProblem() saying why, when it cannot be read.
+  bool PrepareFor(ImageFormat format);
 
   // Writes the samples, changed or not, as a complete file to `file`.
   // In the format the image came from, everything else comes from the
   // loaded file, which is read again and must not have changed since: its
   // headers, pixel format where it can hold the samples, metadata, and for
   // 16-bit PNG the high bytes. In the other format, a plain 24-bit BMP or
-  // 8-bit PNG. False when writing failed, or not every sample was loaded.
+  // 8-bit PNG. False when writing failed, not every sample was loaded, or
+  // the samples are not those of `format` (see PrepareFor).
   [[nodiscard]]
   bool WriteTo(std::FILE* file, ImageFormat format) const;
   // Whether the file the image was loaded from is still the one loaded, as
@@ -82,6 +92,10 @@ class CarrierImage {
   FileIdentity identity_;
   ImageFormat format_ = ImageFormat::Png;
   BmpLayout bmpLayout_;
+  // A 16-bit PNG's samples are its low bytes as loaded, its high bytes
+  // once prepared for a BMP.
+  bool sixteenBit_ = false;
+  bool highBytes_ = false;
   std::unique_ptr<uint8_t[]> storage_;
   SamplePlanes planes_;
   std::string loadProblem_;

@@ -127,7 +127,7 @@ TEST_F(EngineFilesTest, HostileFilesAreRefusedWithoutCrashOrHang) {
        "compressed BMP is not supported"},
       {"huge-palette.bmp", withBytes(withBytes(bmp, 0x1C, {8, 0}), 0x2E, {0xFF, 0xFF, 0xFF, 0x7F}),
        "BMP colour table is damaged"},
-      {"core-header.bmp", withBytes(bmp, 0x0E, {12, 0, 0, 0}), "BMP header is not supported"},
+      {"unknown-header.bmp", withBytes(bmp, 0x0E, {100, 0, 0, 0}), "BMP header is not supported"},
       {"random.bmp", {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kTruncated},
       {"text.png", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a BMP or PNG file"},
   };

@@ -83,14 +83,7 @@ struct BmpCase {
 };
 
 BmpRecipe Recipe(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
-  BmpRecipe s;
-  s.width = kW;
-  s.height = kH;
-  s.bitsPerPixel = bits;
-  s.compression = compression;
-  s.masks = masks;
-  s.headerSize = header;
-  return s;
+  return testing::BmpRecipeOf(kW, kH, bits, compression, masks, header);
 }
 
 BmpRecipe WithPalette(BmpRecipe s, int entries, uint32_t coloursUsed) {
@@ -143,8 +136,27 @@ std::vector<BmpCase> BmpCases() {
          const uint32_t v = (Hash(x, y, 7) >> (20 - 10 * c)) & 0x3FF;
          return static_cast<uint8_t>((v * 255 + 511) / 1023);  // the nearest 8-bit value
        }},
+      // OS/2 1.x: a 12-byte header and three-byte colour table entries.
+      {"Os2Core1", WithPalette(Recipe(1, 0, {}, 12), 2, 0), index(2), kMagick | kPil, nullptr},
+      {"Os2Core4", WithPalette(Recipe(4, 0, {}, 12), 16, 0), index(16), kMagick | kPil, nullptr},
+      {"Os2Core8", WithPalette(Recipe(8, 0, {}, 12), 256, 0), index(256), kMagick | kPil, nullptr},
+      {"Os2Core8ShortTable", WithPalette(Recipe(8, 0, {}, 12), 20, 0), index(20), kPil, nullptr},
+      {"Os2Core24", Recipe(24, 0, {}, 12), Rgb, kMagick | kPil, nullptr},
+      // OS/2 2.x: 64 bytes, or cut short after any field; four-byte colour
+      // table entries (ImageMagick reads three, and no short header).
+      {"Os2Header64Bmp4", WithPalette(Recipe(4, 0, {}, 64), 16, 0), index(16), kPil, nullptr},
+      {"Os2Header64Bmp8ShortTable", WithPalette(Recipe(8, 0, {}, 64), 20, 20), index(20), kPil, nullptr},
+      {"Os2Header64Bmp24", Recipe(24, 0, {}, 64), Rgb, kMagick | kPil, nullptr},
+      {"Os2Header16Bmp8", WithPalette(Recipe(8, 0, {}, 16), 256, 0), index(256), 0,
+       [](int x, int y, int c) {
+         return testing::TestPalette(256)[Hash(x, y, 3) % 256][static_cast<std::size_t>(c)];
+       }},
+      {"Os2Header16Bmp24", Recipe(24, 0, {}, 16), Rgb, 0,
+       [](int x, int y, int c) { return static_cast<uint8_t>(Rgb(x, y) >> (16 - 8 * c)); }},
   };
 }
+
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpVariants : public ::testing::TestWithParam<BmpCase> {};
 
@@ -229,12 +241,45 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
        "compressed BMP is not supported"},
       {"rle4", [] { BmpRecipe s = WithPalette(Recipe(4), 16, 0); s.compression = 2; return s; }(),
        "compressed BMP is not supported"},
-      {"jpeg", [] { BmpRecipe s = Recipe(24); s.compression = 4; return s; }(), "compressed BMP is not supported"},
+      {"jpeg", [] { BmpRecipe s = Recipe(24); s.compression = 4; return s; }(),
+       "BMP with embedded JPEG data is not supported"},
+      {"png", [] { BmpRecipe s = Recipe(24); s.compression = 5; return s; }(),
+       "BMP with embedded PNG data is not supported"},
       {"bitfields24", Recipe(24, 3, {0xFF0000, 0xFF00, 0xFF}), "BMP compression is not supported"},
       {"gappy-mask", Recipe(16, 3, {0xF00F, 0x0F00, 0x00F0}), "BMP colour masks are not supported"},
       {"mask-past-pixel", Recipe(16, 3, {0x1F0000, 0x07E0, 0x001F}), "BMP colour masks are not supported"},
-      {"os2-header", Recipe(24, 0, {}, 64), "BMP header is not supported"},
+      // OS/2 2.x's compressions 3 and 4 are not Windows' bit fields and JPEG.
+      {"os2-huffman", WithPalette(Recipe(1, 3, {}, 64), 2, 0), "OS/2 BMP with Huffman 1D compression is not supported"},
+      {"os2-rle24", Recipe(24, 4, {}, 64), "OS/2 BMP with RLE24 compression is not supported"},
+      {"os2-rle8", WithPalette(Recipe(8, 1, {}, 64), 256, 0), "compressed BMP is not supported"},
+      {"os2-bitfields-with-alpha", Recipe(32, 6, {}, 64), "BMP compression is not supported"},
+      {"os2-core-16-bit", Recipe(16, 0, {}, 12), "BMP bit depth is not supported"},
+      {"unknown-header", Recipe(24, 0, {}, 100), "BMP header is not supported"},
+      {"odd-header", Recipe(24, 0, {}, 17), "BMP header is not supported"},
   };
+  // The files real writers make with embedded JPEG or PNG data say 0 bits
+  // per pixel.
+  const auto zeroBits = [](std::vector<uint8_t> file) {
+    file[28] = 0;
+    return file;
+  };
+  const std::vector<uint8_t> jpeg = testing::BuildBmp(cases[2].recipe, [](int, int) { return 0u; });
+  const std::vector<uint8_t> png = testing::BuildBmp(cases[3].recipe, [](int, int) { return 0u; });
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* problem;
+  } patched[] = {
+      {"jpeg-zero-bits", zeroBits(jpeg), "BMP with embedded JPEG data is not supported"},
+      {"png-zero-bits", zeroBits(png), "BMP with embedded PNG data is not supported"},
+  };
+  for (const auto& c : patched) {
+    const std::string path = dir.File(std::string(c.name) + ".bmp");
+    testing::WriteFileBytes(path, c.file);
+    const Decoded d = LoadWithEngine(path);
+    EXPECT_FALSE(d.loaded) << c.name;
+    EXPECT_EQ(d.problem, c.problem) << c.name;
+  }
   for (const auto& c : cases) {
     const std::string path = dir.File(std::string(c.name) + ".bmp");
     test::WriteBmpFile(path, c.recipe, [](int, int) { return 0u; });

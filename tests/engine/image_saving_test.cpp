@@ -453,6 +453,68 @@ TEST(BmpSaving, EmbeddingChangesOnlyBitZeroOfTheStreamBytes) {
   EXPECT_GT(changed, 0);
 }
 
+TEST(BmpSaving, OsTwoFilesKeepTheirHeaderAndStayReadable) {
+  // As with Windows' headers: 24-bit files are copied with only the channel
+  // bytes rewritten; colour tables become 24-bit rows under the same header.
+  const struct {
+    const char* name;
+    int headerSize;
+    int bits;
+    bool othersRead;  // ImageMagick and PIL read no header cut short
+  } cases[] = {
+      {"Core24", 12, 24, true},   {"Core8", 12, 8, true},     {"Core1", 12, 1, true},
+      {"Header64Bmp24", 64, 24, true}, {"Header64Bmp8", 64, 8, true}, {"Header16Bmp4", 16, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("c.bmp");
+    BmpRecipe recipe;
+    recipe.width = 11;
+    recipe.height = 6;
+    recipe.bitsPerPixel = c.bits;
+    recipe.headerSize = c.headerSize;
+    if (c.bits <= 8) recipe.palette = testing::TestPalette(1 << c.bits);
+    testing::WriteBmpFile(path, recipe, [&](int x, int y) { return StoredPixel(recipe, x, y); });
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+
+    const std::vector<uint8_t> saved = NudgeAndSave(path);
+    EXPECT_EQ(SamplesOf(path), saved) << "the engine reads back what it wrote";
+    const std::vector<uint8_t> after = ReadFileBytes(path);
+    const std::size_t headersEnd = 14 + static_cast<std::size_t>(c.headerSize);
+    ASSERT_GE(after.size(), headersEnd);
+    EXPECT_EQ(Le32At(after, 14), static_cast<uint32_t>(c.headerSize)) << "the info header keeps its size";
+    EXPECT_EQ(after[c.headerSize == 12 ? 24 : 28], 24) << "bits per pixel";
+    const std::size_t rowBytes = (11 * 3 + 3) / 4 * 4 * 6;
+    if (c.bits == 24) {
+      ASSERT_EQ(after.size(), before.size());
+      EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<long>(headersEnd), after.begin()));
+    } else {
+      // No colour table: the rows follow the header, and the file ends with them.
+      EXPECT_EQ(Le32At(after, 10), headersEnd);
+      EXPECT_EQ(after.size(), headersEnd + rowBytes);
+      EXPECT_EQ(Le32At(after, 2), after.size());
+      EXPECT_TRUE(std::equal(before.begin() + 14, before.begin() + 14 + (c.headerSize == 12 ? 10 : 14), after.begin() + 14))
+          << "size and planes";
+      if (c.headerSize > 40) {
+        EXPECT_TRUE(std::equal(before.begin() + 54, before.begin() + static_cast<long>(headersEnd), after.begin() + 54))
+            << "OS/2's own fields";
+      }
+    }
+    // The rows as the test reads them: bottom-up, blue, green, red.
+    const std::size_t dataOffset = Le32At(after, 10);
+    ASSERT_LE(dataOffset + rowBytes, after.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      const std::size_t plane = 11 * 6, c3 = i / plane, y = i % plane / 11, x = i % 11;
+      ASSERT_EQ(after[dataOffset + (5 - y) * (rowBytes / 6) + 3 * x + 2 - c3], saved[i]) << "sample " << i;
+    }
+    if (c.othersRead) {
+      ExpectSamples(saved, testing::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
+      ExpectSamples(saved, testing::DecodeWithPil(path, 3), 3, "PIL");
+    }
+  }
+}
+
 // -------------------------------------------------------------------------
 // Both formats
 

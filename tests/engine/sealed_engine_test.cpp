@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/formats/magic.h"
 #include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/png_builder.h"
 
 namespace lumenkeep {
 namespace {
@@ -205,6 +207,28 @@ TEST_F(SealedEngine, NewCarrierInAnotherFormatKeepsWhatTheReaderWillSee) {
   const std::string fromGrey = dir_.File("from-grey.bmp");
   EXPECT_EQ(Sealed(grey, "pw").EmbedInto("to bmp", fromGrey), StatusTooLong);
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"from-rgba.bmp", "grey.png", "rgba.png"}));
+}
+
+TEST_F(SealedEngine, SixteenBitPngToBmpMovesTheHighBytesByOneStepAtMost) {
+  // The BMP shows the picture's high bytes; the message is spread over
+  // them, so each stays within one of the original's.
+  const std::string png = dir_.File("deep.png");
+  testing::WritePng(png, 40, 40, PngKind::Rgb, 16, PhotoLike(9));
+  const testing::DecodedPng original = testing::ReadPngFull(png);
+  const std::string bmp = dir_.File("deep.bmp");
+  ASSERT_EQ(Sealed(png, "pw").EmbedInto(Text(100), bmp, ImageFormat::Bmp), StatusOk);
+  Magic reader = Reader(bmp, "pw");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), Text(100));
+  const auto shown = LoadSamples(bmp);
+  ASSERT_EQ(shown.size(), original.samples.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int high = original.samples[i] >> 8;
+    ASSERT_LE(std::abs(shown[i] - high), 1) << "sample " << i;
+    changed += shown[i] != high;
+  }
+  EXPECT_GT(changed, 0);
 }
 
 TEST_F(SealedEngine, KeyDerivationFailureIsReportedAndWritesNothing) {

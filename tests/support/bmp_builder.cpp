@@ -1,5 +1,7 @@
 #include "tests/support/bmp_builder.h"
 
+#include <algorithm>
+
 #include "tests/support/image_fixtures.h"
 
 namespace lumenkeep::test {
@@ -10,6 +12,18 @@ std::vector<std::array<uint8_t, 3>> TestPalette(int entries) {
     palette.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)});
   }
   return palette;
+}
+
+BmpRecipe BmpRecipeOf(int width, int height, int bitsPerPixel, uint32_t compression, std::array<uint32_t, 4> masks,
+                      int headerSize) {
+  BmpRecipe r;
+  r.width = width;
+  r.height = height;
+  r.bitsPerPixel = bitsPerPixel;
+  r.compression = compression;
+  r.masks = masks;
+  r.headerSize = headerSize;
+  return r;
 }
 
 std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& pixel) {
@@ -45,20 +59,42 @@ std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& p
     rows.insert(rows.end(), row.begin(), row.end());
   }
 
+  const bool windows = recipe.headerSize == 40 || recipe.headerSize == 52 || recipe.headerSize == 56 ||
+                       recipe.headerSize == 108 || recipe.headerSize == 124;
   std::vector<uint8_t> info;
-  PutLe32(info, static_cast<uint32_t>(recipe.headerSize));
-  PutLe32(info, static_cast<uint32_t>(recipe.width));
-  PutLe32(info, static_cast<uint32_t>(recipe.topDown ? -recipe.height : recipe.height));
-  PutLe16(info, 1);
-  PutLe16(info, static_cast<uint32_t>(bits));
-  PutLe32(info, recipe.compression);
-  PutLe32(info, static_cast<uint32_t>(rows.size()));
-  PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
-  PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
-  PutLe32(info, recipe.coloursUsed);
-  PutLe32(info, 0);
+  if (recipe.headerSize == 12) {
+    // OS/2 1.x: 16-bit width and height, no compression, three-byte entries.
+    PutLe32(info, 12);
+    PutLe16(info, static_cast<uint32_t>(recipe.width));
+    PutLe16(info, static_cast<uint32_t>(recipe.height));
+    PutLe16(info, 1);
+    PutLe16(info, static_cast<uint32_t>(bits));
+  } else {
+    PutLe32(info, static_cast<uint32_t>(recipe.headerSize));
+    PutLe32(info, static_cast<uint32_t>(recipe.width));
+    PutLe32(info, static_cast<uint32_t>(recipe.topDown ? -recipe.height : recipe.height));
+    PutLe16(info, 1);
+    PutLe16(info, static_cast<uint32_t>(bits));
+    PutLe32(info, recipe.compression);
+    PutLe32(info, static_cast<uint32_t>(rows.size()));
+    PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
+    PutLe32(info, static_cast<uint32_t>(recipe.pixelsPerMetre));
+    PutLe32(info, recipe.coloursUsed);
+    PutLe32(info, 0);
+  }
   std::vector<uint8_t> afterHeader;
-  if (recipe.headerSize == 40) {
+  if (!windows) {
+    // OS/2 2.x: the first 40 bytes as Windows has them, cut short or
+    // followed by OS/2's own fields: pixels per metre, bottom-up rows,
+    // error diffusion at 50% damping, RGB, and the writer's own identifier.
+    // OS/2 1.x's 12 bytes are complete.
+    if (recipe.headerSize != 12) info.resize(static_cast<std::size_t>(recipe.headerSize), 0);
+    if (recipe.headerSize == 64) {
+      info[46] = 1;
+      info[48] = 50;
+      std::copy_n("LKid", 4, info.begin() + 60);
+    }
+  } else if (recipe.headerSize == 40) {
     if (recipe.compression == 3 || recipe.compression == 6) {
       for (int i = 0; i < (recipe.compression == 6 ? 4 : 3); ++i) PutLe32(afterHeader, recipe.masks[static_cast<std::size_t>(i)]);
     }
@@ -81,7 +117,7 @@ std::vector<uint8_t> BuildBmp(const BmpRecipe& recipe, const BmpPixelFunction& p
     afterHeader.push_back(c[2]);
     afterHeader.push_back(c[1]);
     afterHeader.push_back(c[0]);
-    afterHeader.push_back(0);
+    if (recipe.headerSize != 12) afterHeader.push_back(0);
   }
 
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + afterHeader.size());

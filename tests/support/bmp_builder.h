@@ -18,7 +18,10 @@ struct BmpRecipe {
   // Red, green, blue, alpha masks. With a 40-byte header they follow it
   // (three, or four for compression 6); longer headers hold them.
   std::array<uint32_t, 4> masks = {0, 0, 0, 0};
-  int headerSize = 40;         // 40, 52, 56, 108 or 124
+  // 40, 52, 56, 108 or 124 (Windows); 12 (OS/2 1.x: 16-bit width and
+  // height, colour table entries of three bytes); other sizes from 16 to 64
+  // are OS/2 2.x, whose first 40 bytes are Windows' fields.
+  int headerSize = 40;
   bool topDown = false;
   // Colour table entries as red, green, blue; written in file order as
   // blue, green, red, 0. `coloursUsed` is the header's count (0: all).
@@ -29,6 +32,10 @@ struct BmpRecipe {
   // With a 124-byte header: a profile stored after the pixel rows.
   std::vector<uint8_t> embeddedProfile;
 };
+
+// A recipe for a picture of this size and pixel format, the rest as above.
+BmpRecipe BmpRecipeOf(int width, int height, int bitsPerPixel, uint32_t compression = 0,
+                      std::array<uint32_t, 4> masks = {}, int headerSize = 40);
 
 // The stored value of pixel (x, y), y counted from the top: a colour table
 // index for up to 8 bits, the packed little-endian pixel for 16 and 32, and
