@@ -23,10 +23,10 @@
 namespace lumenkeep {
 namespace {
 
-using testing::BmpRecipe;
-using testing::PngRecipe;
-using testing::ReferenceImage;
-using testing::TempDir;
+using test::BmpRecipe;
+using test::PngRecipe;
+using test::ReferenceImage;
+using test::TempDir;
 
 constexpr int kW = 21;  // odd: BMP rows need padding
 constexpr int kH = 13;
@@ -60,7 +60,7 @@ ExportCase FromPng(std::string name, int colourType, int depth, bool interlaced 
   r.bitDepth = depth;
   r.interlaced = interlaced;
   if (colourType == 3) {
-    r.palette = testing::TestPalette(1 << depth);
+    r.palette = test::TestPalette(1 << depth);
     if (transparent) r.paletteAlpha = {0, 90};
   } else if (transparent) {
     r.transparentColour = std::array<uint16_t, 3>{1, 1, 1};
@@ -68,7 +68,7 @@ ExportCase FromPng(std::string name, int colourType, int depth, bool interlaced 
   const bool colour = colourType == 2 || colourType == 3 || colourType == 6;
   const bool alpha = colourType == 4 || colourType == 6 || transparent;
   auto write = [r](const std::string& path) {
-    testing::WritePngFile(path, r, [r](int x, int y, int c) -> uint16_t {
+    test::WritePngFile(path, r, [r](int x, int y, int c) -> uint16_t {
       if (r.transparentColour && (x * 3 + y) % 7 == 0) return 1;
       const uint32_t h = Hash(x, y, static_cast<uint32_t>(c) + 11);
       if (r.colourType == 3) return static_cast<uint16_t>(h % r.palette.size());
@@ -80,11 +80,11 @@ ExportCase FromPng(std::string name, int colourType, int depth, bool interlaced 
 
 ExportCase FromBmp(std::string name, int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {},
                    int header = 40, bool topDown = false) {
-  BmpRecipe r = testing::BmpRecipeOf(kW, kH, bits, compression, masks, header);
+  BmpRecipe r = test::BmpRecipeOf(kW, kH, bits, compression, masks, header);
   r.topDown = topDown;
-  if (bits <= 8) r.palette = testing::TestPalette(1 << bits);
+  if (bits <= 8) r.palette = test::TestPalette(1 << bits);
   auto write = [r](const std::string& path) {
-    testing::WriteBmpFile(path, r, [r](int x, int y) {
+    test::WriteBmpFile(path, r, [r](int x, int y) {
       const uint32_t h = Hash(x, y, 29);
       if (r.bitsPerPixel <= 8) return h % static_cast<uint32_t>(r.palette.size());
       return r.bitsPerPixel == 16 ? h & 0xFFFF : r.bitsPerPixel == 24 ? h & 0xFFFFFF : h;
@@ -139,7 +139,7 @@ std::vector<ExportCase> ExportCases() {
 // reading of the source at 16 bits (whose high bytes are the 8-bit values,
 // and a 16-bit file's high bytes).
 std::vector<uint8_t> PictureOf(const std::string& source, int channels) {
-  const ReferenceImage full = testing::DecodeWithImageMagick(source, channels, 16);
+  const ReferenceImage full = test::DecodeWithImageMagick(source, channels, 16);
   if (full.samples.empty()) return {};
   const std::size_t plane = std::size_t{kW} * kH;
   std::vector<uint8_t> rgb(3 * plane);
@@ -173,7 +173,7 @@ TEST_P(FormatExport, ShowsThePictureWithTheStreamAndTheMessageReadsBack) {
   ASSERT_FALSE(picture.empty()) << "ImageMagick could not read the source";
 
   Magic engine(source, kPassword);
-  ASSERT_EQ(engine.EmbedInto(kMessage, output, toBmp ? ImageFormat::Bmp : ImageFormat::Png), StatusOk);
+  ASSERT_EQ(engine.EmbedInto(kMessage, output), StatusOk);
 
   // The stream goes into the samples the engine works on: a grey picture's
   // one plane (which the BMP then shows in all three channels), or red,
@@ -181,24 +181,24 @@ TEST_P(FormatExport, ShowsThePictureWithTheStreamAndTheMessageReadsBack) {
   const std::size_t plane = std::size_t{kW} * kH;
   const bool grey = c.channels < 3;
   std::vector<uint8_t> expected(picture.begin(), picture.begin() + static_cast<long>(grey ? plane : 3 * plane));
-  testing::HideReferenceStream(testing::ReferenceStream(kPassword, kMessage), expected);
+  test::HideReferenceStream(test::ReferenceStream(kPassword, kMessage), expected);
   if (grey) {
     for (int copy = 0; copy < 2; ++copy) expected.insert(expected.end(), expected.begin(), expected.begin() + static_cast<long>(plane));
   }
 
-  const std::vector<uint8_t> head = testing::ReadFileBytes(output);
+  const std::vector<uint8_t> head = test::ReadFileBytes(output);
   ASSERT_GE(head.size(), 8u);
   if (toBmp) {
     EXPECT_EQ(head[0], 'B');
     EXPECT_EQ(head[28], 24) << "a plain 24-bit BMP";
   } else {
-    const testing::DecodedPng png = testing::ReadPngFull(output);
+    const test::DecodedPng png = test::ReadPngFull(output);
     EXPECT_EQ(png.bitDepth, 8);
     EXPECT_EQ(png.colourType, 2);
   }
-  ExpectShows(testing::DecodeWithImageMagick(output, 3), expected, "ImageMagick");
-  ExpectShows(testing::DecodeWithPil(output, 3), expected, "PIL");
-  ExpectShows(testing::DecodeWithCimg(output), expected, "CImg");
+  ExpectShows(test::DecodeWithImageMagick(output, 3), expected, "ImageMagick");
+  ExpectShows(test::DecodeWithPil(output, 3), expected, "PIL");
+  ExpectShows(test::DecodeWithCimg(output), expected, "CImg");
 
   Magic reader(output, kPassword);
   ASSERT_EQ(reader.Extract(), StatusOk);
@@ -216,30 +216,30 @@ TEST(FormatExportRefusal, AStreamBeyondWhatABmpKeepsIsRefusedAndNothingIsWritten
   const std::string message(20, 'm');
   const struct {
     const char* name;
-    testing::PngKind kind;
+    test::PngKind kind;
     int width, height;
   } cases[] = {
-      {"grey-alpha", testing::PngKind::GreyAlpha, kW, kH},
-      {"rgba", testing::PngKind::Rgba, 10, 9},  // three planes of 90: 270 < 304
+      {"grey-alpha", test::PngKind::GreyAlpha, kW, kH},
+      {"rgba", test::PngKind::Rgba, 10, 9},  // three planes of 90: 270 < 304
   };
   for (const auto& c : cases) {
     TempDir dir;
     const std::string source = dir.File("source.png");
-    testing::WritePng(source, c.width, c.height, c.kind, 8, testing::PhotoLike());
-    const auto before = testing::ReadFileBytes(source);
+    test::WritePng(source, c.width, c.height, c.kind, 8, test::PhotoLike());
+    const auto before = test::ReadFileBytes(source);
     Magic engine(source, kPassword);
-    EXPECT_EQ(engine.EmbedInto(message, dir.File("out.bmp"), ImageFormat::Bmp), StatusTooLong) << c.name;
+    EXPECT_EQ(engine.EmbedInto(message, dir.File("out.bmp")), StatusTooLong) << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"source.png"}) << c.name;
-    EXPECT_EQ(testing::ReadFileBytes(source), before) << c.name;
+    EXPECT_EQ(test::ReadFileBytes(source), before) << c.name;
     // The same stream fits a PNG, which keeps every sample.
-    EXPECT_EQ(engine.EmbedInto(message, dir.File("out.png"), ImageFormat::Png), StatusOk) << c.name;
+    EXPECT_EQ(engine.EmbedInto(message, dir.File("out.png")), StatusOk) << c.name;
   }
 }
 
 TEST(FormatExportSixteenBit, SamplesAreWrittenOnlyInTheFormatTheyWerePreparedFor) {
   TempDir dir;
   const std::string source = dir.File("deep.png");
-  testing::WritePng(source, 9, 5, testing::PngKind::Rgb, 16, testing::PhotoLike());
+  test::WritePng(source, 9, 5, test::PngKind::Rgb, 16, test::PhotoLike());
   const std::string bmp = dir.File("out.bmp");
   const std::string png = dir.File("out.png");
   const auto write = [](const CarrierImage& image, const std::string& path, ImageFormat format) {
@@ -260,7 +260,7 @@ TEST(FormatExportSixteenBit, SamplesAreWrittenOnlyInTheFormatTheyWerePreparedFor
   // The high bytes come from the file again, which must be the one loaded.
   CarrierImage changed;
   ASSERT_TRUE(changed.Load(source));
-  testing::WritePng(source, 9, 5, testing::PngKind::Rgb, 16, testing::PhotoLike(7));
+  test::WritePng(source, 9, 5, test::PngKind::Rgb, 16, test::PhotoLike(7));
   EXPECT_FALSE(changed.PrepareFor(ImageFormat::Bmp));
   EXPECT_EQ(changed.LoadProblem(), "file changed since it was read");
 }

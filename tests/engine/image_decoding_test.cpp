@@ -83,7 +83,7 @@ struct BmpCase {
 };
 
 BmpRecipe Recipe(int bits, uint32_t compression = 0, std::array<uint32_t, 4> masks = {}, int header = 40) {
-  return testing::BmpRecipeOf(kW, kH, bits, compression, masks, header);
+  return test::BmpRecipeOf(kW, kH, bits, compression, masks, header);
 }
 
 BmpRecipe WithPalette(BmpRecipe s, int entries, uint32_t coloursUsed) {
@@ -149,7 +149,7 @@ std::vector<BmpCase> BmpCases() {
       {"Os2Header64Bmp24", Recipe(24, 0, {}, 64), Rgb, kMagick | kPil, nullptr},
       {"Os2Header16Bmp8", WithPalette(Recipe(8, 0, {}, 16), 256, 0), index(256), 0,
        [](int x, int y, int c) {
-         return testing::TestPalette(256)[Hash(x, y, 3) % 256][static_cast<std::size_t>(c)];
+         return test::TestPalette(256)[Hash(x, y, 3) % 256][static_cast<std::size_t>(c)];
        }},
       {"Os2Header16Bmp24", Recipe(24, 0, {}, 16), Rgb, 0,
        [](int x, int y, int c) { return static_cast<uint8_t>(Rgb(x, y) >> (16 - 8 * c)); }},
@@ -263,8 +263,8 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
     file[28] = 0;
     return file;
   };
-  const std::vector<uint8_t> jpeg = testing::BuildBmp(cases[2].recipe, [](int, int) { return 0u; });
-  const std::vector<uint8_t> png = testing::BuildBmp(cases[3].recipe, [](int, int) { return 0u; });
+  const std::vector<uint8_t> jpeg = test::BuildBmp(cases[2].recipe, [](int, int) { return 0u; });
+  const std::vector<uint8_t> png = test::BuildBmp(cases[3].recipe, [](int, int) { return 0u; });
   const struct {
     const char* name;
     std::vector<uint8_t> file;
@@ -275,7 +275,7 @@ TEST(BmpDecoding, UnreadableLayoutsSayWhy) {
   };
   for (const auto& c : patched) {
     const std::string path = dir.File(std::string(c.name) + ".bmp");
-    testing::WriteFileBytes(path, c.file);
+    test::WriteFileBytes(path, c.file);
     const Decoded d = LoadWithEngine(path);
     EXPECT_FALSE(d.loaded) << c.name;
     EXPECT_EQ(d.problem, c.problem) << c.name;

@@ -474,8 +474,8 @@ TEST(BmpSaving, OsTwoFilesKeepTheirHeaderAndStayReadable) {
     recipe.height = 6;
     recipe.bitsPerPixel = c.bits;
     recipe.headerSize = c.headerSize;
-    if (c.bits <= 8) recipe.palette = testing::TestPalette(1 << c.bits);
-    testing::WriteBmpFile(path, recipe, [&](int x, int y) { return StoredPixel(recipe, x, y); });
+    if (c.bits <= 8) recipe.palette = test::TestPalette(1 << c.bits);
+    test::WriteBmpFile(path, recipe, [&](int x, int y) { return StoredPixel(recipe, x, y); });
     const std::vector<uint8_t> before = ReadFileBytes(path);
 
     const std::vector<uint8_t> saved = NudgeAndSave(path);
@@ -509,8 +509,8 @@ TEST(BmpSaving, OsTwoFilesKeepTheirHeaderAndStayReadable) {
       ASSERT_EQ(after[dataOffset + (5 - y) * (rowBytes / 6) + 3 * x + 2 - c3], saved[i]) << "sample " << i;
     }
     if (c.othersRead) {
-      ExpectSamples(saved, testing::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
-      ExpectSamples(saved, testing::DecodeWithPil(path, 3), 3, "PIL");
+      ExpectSamples(saved, test::DecodeWithImageMagick(path, 3), 3, "ImageMagick");
+      ExpectSamples(saved, test::DecodeWithPil(path, 3), 3, "PIL");
     }
   }
 }

@@ -213,10 +213,10 @@ TEST_F(SealedEngine, SixteenBitPngToBmpMovesTheHighBytesByOneStepAtMost) {
   // The BMP shows the picture's high bytes; the message is spread over
   // them, so each stays within one of the original's.
   const std::string png = dir_.File("deep.png");
-  testing::WritePng(png, 40, 40, PngKind::Rgb, 16, PhotoLike(9));
-  const testing::DecodedPng original = testing::ReadPngFull(png);
+  test::WritePng(png, 40, 40, PngKind::Rgb, 16, PhotoLike(9));
+  const test::DecodedPng original = test::ReadPngFull(png);
   const std::string bmp = dir_.File("deep.bmp");
-  ASSERT_EQ(Sealed(png, "pw").EmbedInto(Text(100), bmp, ImageFormat::Bmp), StatusOk);
+  ASSERT_EQ(Sealed(png, "pw").EmbedInto(Text(100), bmp), StatusOk);
   Magic reader = Reader(bmp, "pw");
   ASSERT_EQ(reader.Extract(), StatusOk);
   EXPECT_EQ(reader.Message(), Text(100));
