@@ -1,5 +1,7 @@
 #include "ui/engine_command.h"
 
+#include <new>
+
 namespace lumenkeep::ui {
 
 EngineMaker ProgramEngines() {
@@ -9,7 +11,17 @@ EngineMaker ProgramEngines() {
 }
 
 void EngineCommand::Run() {
-  engine = makeEngine(path.str(), password.str(), format);
+  // The engine answers a lack of memory in its commands itself; making it
+  // (its locked copy of the password, say) can still run out. On this
+  // thread an escaping exception would end the program: it is an answer
+  // like any other, with no engine to ask about it.
+  try {
+    engine = makeEngine(path.str(), password.str(), format);
+  } catch (const std::bad_alloc&) {
+    engine.reset();
+    code = StatusOutOfMemory;
+    return;
+  }
   if (kind == Kind::Hide) {
     code = engine->Embed(message.str());
     return;

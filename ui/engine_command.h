@@ -39,7 +39,8 @@ struct EngineCommand {
   EngineMaker makeEngine;
 
   // The answer: the engine (its Message() after a read), Embed's or
-  // Extract's code, and after a successful read the image's capacity.
+  // Extract's code, and after a successful read the image's capacity. No
+  // engine, with StatusOutOfMemory, when there was no memory to make one.
   std::unique_ptr<ImpExp> engine;
   StatusCode code = 0;
   int32_t capacity = 0;

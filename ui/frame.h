@@ -112,6 +112,8 @@ class Frame : public wxFrame {
   // error box.
   bool ShowHidden(const EngineCommand& command);
   bool ShowRead(const EngineCommand& command);
+  // When `command` failed: shows why in an error box and says true.
+  bool ShowCommandFailure(const EngineCommand& command);
   // Everything that would start a second command, change the image or edit
   // the message: disabled while a command runs, as it was before afterwards.
   void EnableInput(bool enable);

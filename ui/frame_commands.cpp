@@ -164,22 +164,26 @@ void Frame::CommandFinished() {
   if (close) Close();
 }
 
-bool Frame::ShowHidden(const EngineCommand& command) {
-  if (command.code <= 0) {
+bool Frame::ShowCommandFailure(const EngineCommand& command) {
+  if (command.code > 0) return false;
+  if (command.engine) {
     ShowEngineError(*command.engine, command.code);
-    return false;
+  } else {
+    ShowError(FromLocaleBytes(StatusTextOf(command.code)).str(), ImageErrorDetail(ImagePath(), wxString()));
   }
+  return true;
+}
+
+bool Frame::ShowHidden(const EngineCommand& command) {
+  if (ShowCommandFailure(command)) return false;
   const bool sealed = command.format == CarrierFormat::Sealed;
   SetStatusText(sealed ? SealedStatus(command.image) : HiddenStatus(command.image));
   return true;
 }
 
 bool Frame::ShowRead(const EngineCommand& command) {
+  if (ShowCommandFailure(command)) return false;
   const ImpExp& engine = *command.engine;
-  if (command.code <= 0) {
-    ShowEngineError(engine, command.code);
-    return false;
-  }
   const SecretText message = FromLocaleBytes(engine.Message());
   ShowCapacity(engine, command.capacity);
   sizeBar->SetValue(static_cast<int>(engine.Message().size()));

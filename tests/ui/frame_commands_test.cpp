@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -577,6 +578,26 @@ TEST_F(FailedSave, TheErrorBoxSaysWhyUnderTheEnginesText) {
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(parts_->message->GetValue(), "not saved");
   EXPECT_EQ(Status(), "");
+}
+
+// Making the engine on the worker can run out of memory too (a locked copy
+// of the password, say): the window answers it like any failed command.
+TEST_F(FailedSave, NoMemoryForTheCommandsEngineIsAnErrorNotTheEnd) {
+  const std::string path = MakeImage();
+  const std::vector<uint8_t> before = ReadFileBytes(path);
+  const ui::EngineMaker cheap = CheapEngines();
+  Open(path, [cheap](const std::string& image, const std::string& password,
+                     CarrierFormat format) -> std::unique_ptr<ImpExp> {
+    // The window measures the image with engines of no password.
+    if (!password.empty()) throw std::bad_alloc();
+    return cheap(image, password, format);
+  });
+  parts_->message->SetValue("not hidden");
+  const wxString noMemory = StatusTextOf(StatusOutOfMemory);
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw"), ExpectError(noMemory, path));
+  wxTEST_DIALOG(Press(ID_DECRYPT), ExpectDecryptPassword("pw"), ExpectError(noMemory, path));
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(parts_->message->GetValue(), "not hidden");
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+// The image layer including the formats layer: the layering check must refuse it.
+#include "engine/formats/magic.h"
