@@ -5,13 +5,16 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/carrier_image.h"
 #include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/reference_carrier.h"
 
 namespace lumenkeep {
 namespace {
@@ -182,6 +185,38 @@ TEST_F(EngineTest, StoredLengthBeyondCapacityIsRefused) {
   EXPECT_EQ(CreateEngine(huge, "pw")->Extract(), StatusTooLong);
   const std::string fits = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 190, 0, 0, 0});
   EXPECT_EQ(CreateEngine(fits, "pw")->Extract(), StatusBadPassword);  // noise, not a message
+}
+
+// Both terminator bytes decide: a wrong password leaves both right once in
+// 65,536 tries, one of them once in 256. Each stream is enciphered with the
+// right key around a plaintext whose bytes after the message are chosen
+// here, and whose length field then names the message alone.
+TEST_F(EngineTest, BothTerminatorBytesMustBeRight) {
+  const std::string message = "fourteen bytes";
+  const struct {
+    const char* name;
+    uint8_t first, second;
+    StatusCode expected;
+  } cases[] = {
+      {"both-right", 0xDE, 0xAD, StatusOk},
+      {"second-wrong", 0xDE, 0xAC, StatusBadPassword},
+      {"second-zero", 0xDE, 0x00, StatusBadPassword},
+      {"first-wrong", 0xDF, 0xAD, StatusBadPassword},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string plaintext = message;
+    plaintext += static_cast<char>(c.first);
+    plaintext += static_cast<char>(c.second);
+    std::vector<uint8_t> stream = test::ReferenceStream("pw", plaintext);
+    for (unsigned i = 0; i < 4; ++i) stream[2 + i] = static_cast<uint8_t>(message.size() >> (8 * i));
+    const std::string path = GreyWithHiddenBytes(dir_, 40, 40, stream);
+    const std::unique_ptr<ImpExp> engine = CreateEngine(path, "pw");
+    ASSERT_EQ(engine->Extract(), c.expected);
+    if (c.expected == StatusOk) {
+      EXPECT_EQ(engine->Message(), message);
+    }
+  }
 }
 
 TEST_F(EngineTest, ImagesTooSmallForAnyMessage) {
