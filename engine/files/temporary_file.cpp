@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -290,16 +291,16 @@ void RemoveStaleTemporaries(int folder, const TemporaryNames& names, const std::
   std::vector<Leftover> leftovers;
   UniqueFd listing(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (!listing.valid()) return;
-  DIR* dir = ::fdopendir(listing.get());
-  if (dir == nullptr) return;
+  // Closed however the listing ends: collecting names can run out of memory.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing.get()), ::closedir);
+  if (!dir) return;
   // The listing now belongs to `dir`, which closedir closes.
   static_cast<void>(listing.Release());
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     for (TemporaryKind kind : {TemporaryKind::Partial, TemporaryKind::CompleteCopy}) {
       if (names.Matches(entry->d_name, kind)) leftovers.push_back({entry->d_name, kind});
     }
   }
-  ::closedir(dir);
 
   for (const Leftover& leftover : leftovers) {
     const UniqueFd fd(
