@@ -26,7 +26,10 @@
 // labelled at random (expect about 0.5), and the default format at 20%.
 //
 //   build/bench/spam_detector --covers DIR [--payloads 0.01,0.05,0.2]
-//       [--default 0.05,0.2] [--splits 10] [--limit N] [--seed S]
+//       [--default 0.05,0.2] [--splits 10] [--split cover|photo] [--limit N] [--seed S]
+//
+// --split photo keeps all the covers cut from one photo (file names alike up
+// to the last '-') on one side, for fewer but stricter test halves.
 //
 // DIR holds PNG or BMP covers (bench/photo_covers.sh makes some from photos).
 
@@ -381,6 +384,7 @@ int main(int argc, char** argv) {
   int splits = 10;
   std::size_t limit = 0;
   unsigned seed = 2026;
+  bool byPhoto = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -395,6 +399,7 @@ int main(int argc, char** argv) {
     else if (a == "--splits") splits = std::max(1, std::atoi(next));
     else if (a == "--limit") limit = static_cast<std::size_t>(std::atol(next));
     else if (a == "--seed") seed = static_cast<unsigned>(std::atol(next));
+    else if (a == "--split") byPhoto = std::string(next) == "photo";
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -404,7 +409,7 @@ int main(int argc, char** argv) {
   if (limit > 0 && paths.size() > limit) paths.resize(limit);
   if (paths.size() < 8) {
     std::fprintf(stderr, "usage: spam_detector --covers DIR [--payloads 0.01,0.05,0.2] [--default 0.05,0.2]\n"
-                         "       [--splits 10] [--limit N] [--seed S]; DIR needs at least 8 PNG or BMP covers\n");
+                         "       [--splits 10] [--split cover|photo] [--limit N] [--seed S]; DIR needs at least 8 PNG or BMP covers\n");
     return 2;
   }
 
@@ -485,11 +490,31 @@ int main(int argc, char** argv) {
   const Cover& first = covers.front();
   std::printf("%zu covers (%s, first %d x %d, %d channel%s); features and carriers in %.0f s\n", covers.size(),
               dir.c_str(), first.w, first.h, first.channels, first.channels == 1 ? "" : "s", embedSeconds);
-  std::printf("SPAM T=%d, %d features; FLD ensemble of %d, subset size by out-of-bag error; %d random splits by cover\n\n",
-              kT, kFeatures, kLearners, splits);
+  std::printf("SPAM T=%d, %d features; FLD ensemble of %d, subset size by out-of-bag error; %d random splits by %s\n\n",
+              kT, kFeatures, kLearners, splits, byPhoto ? "photo" : "cover");
   std::printf("%-22s %11s %13s %16s %8s\n", "", "bits/sample", "changes/bit", "P_E mean ± sd", "subset");
 
   const int n = static_cast<int>(covers.size());
+  // Covers cut from one photo share its name up to the last '-'.
+  std::vector<int> photoOf(n);
+  int photoCount = 0;
+  {
+    std::vector<std::string> photos;
+    for (int i = 0; i < n; ++i) {
+      const std::string& path = covers[i].path;
+      const std::size_t slash = path.rfind('/'), dash = path.rfind('-');
+      const std::string photo = dash != std::string::npos && (slash == std::string::npos || dash > slash)
+                                    ? path.substr(0, dash) : path;
+      const auto at = std::find(photos.begin(), photos.end(), photo);
+      photoOf[i] = static_cast<int>(at - photos.begin());
+      if (at == photos.end()) photos.push_back(photo);
+    }
+    photoCount = static_cast<int>(photos.size());
+  }
+  if (byPhoto && photoCount < 3) {
+    std::fprintf(stderr, "--split photo needs covers from at least three photos\n");
+    return 2;
+  }
   auto evaluate = [&](const char* name, double bps, double cpb, auto makeSamples) {
     std::vector<double> errors;
     std::vector<int> dims;
@@ -500,7 +525,23 @@ int main(int argc, char** argv) {
       std::vector<int> order(n);
       std::iota(order.begin(), order.end(), 0);
       std::shuffle(order.begin(), order.end(), rng);
-      const int half = n / 2;
+      int half = n / 2;
+      if (byPhoto) {
+        // Whole photos to the training side, in random order, until it holds
+        // half the covers; the rest to the test side.
+        std::vector<int> photoOrder(photoCount);
+        std::iota(photoOrder.begin(), photoOrder.end(), 0);
+        std::shuffle(photoOrder.begin(), photoOrder.end(), rng);
+        std::vector<char> training(photoCount, 0);
+        int taken = 0;
+        for (int p : photoOrder) {
+          if (taken >= n / 2) break;
+          training[p] = 1;
+          taken += static_cast<int>(std::count(photoOf.begin(), photoOf.end(), p));
+        }
+        std::stable_partition(order.begin(), order.end(), [&](int c) { return training[photoOf[c]] != 0; });
+        half = taken;
+      }
       std::vector<Sample> train, test;
       for (int i = 0; i < n; ++i) makeSamples(order[i], i < half ? i : i - half, i < half ? train : test);
       const SplitResult r = TrainAndTest(train, half, test, rng);
