@@ -81,7 +81,7 @@ bool CarrierImage::Allocate(const ImageHeader& header, uint64_t keep) {
 
 bool CarrierImage::DecodePng(InputFile& file, const ImageHeader& header) {
   PngReader reader(file);
-  if (!reader.Start(/*expand=*/true)) {
+  if (!reader.Start()) {
     loadProblem_ = reader.Problem();
     return false;
   }
@@ -120,7 +120,7 @@ bool CarrierImage::PrepareFor(ImageFormat format) {
     return false;
   }
   PngReader reader(source);
-  if (!reader.Start(/*expand=*/true) || reader.Channels() != planes_.channels) {
+  if (!reader.Start() || reader.Channels() != planes_.channels) {
     loadProblem_ = reader.Problem().empty() ? "file changed since it was read" : reader.Problem();
     return false;
   }

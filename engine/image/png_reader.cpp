@@ -37,7 +37,6 @@ struct PngReader::State {
   PngErrors errors;
   PngHeader header;
   int channels = 0;
-  bool expanded = false;
   std::size_t rowBytes = 0;
   std::string problem;
 };
@@ -50,7 +49,7 @@ int PngReader::Channels() const { return state_->channels; }
 std::size_t PngReader::RowBytes() const { return state_->rowBytes; }
 const std::string& PngReader::Problem() const { return state_->problem; }
 
-bool PngReader::Start(bool expand) {
+bool PngReader::Start() {
   State& s = *state_;
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, OnPngError, OnPngWarning);
   s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
@@ -58,7 +57,6 @@ bool PngReader::Start(bool expand) {
     s.problem = kNoMemory;
     return false;
   }
-  s.expanded = expand;
   if (setjmp(s.errors.jump)) return s.Fail();
   png_set_read_fn(s.png, &s.file, ReadFromFile);
   // The pixel limit is ours and was checked before; the library's own
@@ -81,16 +79,14 @@ bool PngReader::Start(bool expand) {
   const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
   s.channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
 
-  if (expand) {
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-    if (transparent) png_set_tRNS_to_alpha(s.png);
-  }
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+  if (transparent) png_set_tRNS_to_alpha(s.png);
   png_read_update_info(s.png, s.info);
   s.rowBytes = png_get_rowbytes(s.png, s.info);
   // The channels the rows come in, which libpng alone knows for sure: it
   // keeps a transparency chunk on record that a later palette cancelled.
-  if (expand) s.channels = png_get_channels(s.png, s.info);
+  s.channels = png_get_channels(s.png, s.info);
   return true;
 }
 

@@ -24,12 +24,12 @@ class PngReader {
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
 
-  // Reads up to the pixel data. With `expand`, rows come as the working
-  // image sees pixels: a palette as red, green, blue; grey below 8 bits as
-  // 8 bits; a transparent colour (tRNS) as an alpha channel; 16-bit samples
-  // stay 16-bit. Without, rows come as stored.
+  // Reads up to the pixel data. Rows then come as the working image sees
+  // pixels: a palette as red, green, blue; grey below 8 bits as 8 bits; a
+  // transparent colour (tRNS) as an alpha channel; 16-bit samples stay
+  // 16-bit.
   [[nodiscard]]
-  bool Start(bool expand);
+  bool Start();
   const PngHeader& Header() const;
   // Channels of the working image: 1 grey, 2 grey and alpha, 3 red, green,
   // blue, 4 with alpha.

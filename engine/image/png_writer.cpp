@@ -219,7 +219,7 @@ bool WritePngLike(InputFile& source, const SamplePlanes& planes, OutputBuffer& o
   std::unique_ptr<PngReader> original16;
   if (bytes == 2) {
     original16 = std::make_unique<PngReader>(source);
-    if (!original16->Start(/*expand=*/true) || original16->Channels() != planes.channels) return false;
+    if (!original16->Start() || original16->Channels() != planes.channels) return false;
   }
 
   ChunkCarrier carrier(source, original, output);
