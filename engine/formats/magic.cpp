@@ -34,8 +34,8 @@ uint64_t StreamSamples(CarrierImage& image) {
 
 // Where the default-format stream already in `samples` ends: 0 when they do
 // not start with the marker and a length the image can hold.
-uint64_t EarlierStreamEnd(const uint8_t* samples, uint64_t count) {
-  const SampleView view(const_cast<uint8_t*>(samples), count);
+uint64_t EarlierStreamEnd(uint8_t* samples, uint64_t count) {
+  const SampleView view(samples, count);
   if (view.ReadHiddenByte(0) != kMarker[0] || view.ReadHiddenByte(1) != kMarker[1]) return 0;
   uint32_t length = 0;
   for (unsigned i = 0; i < 4; ++i) length |= uint32_t{view.ReadHiddenByte(2 + i)} << (8 * i);
