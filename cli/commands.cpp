@@ -106,6 +106,12 @@ int Hide(const Options& options) {
     case ReadOutcome::Failed: return Fail("cannot read " + source + ": " + problem);
   }
 
+  // Said before the password is asked, while the user can still stop.
+  if (CreateEngine(options.image, "", FormatOf(options))->EightBitPictureInSixteenBits()) {
+    std::cerr << options.image << ": this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can see "
+                 "it, so an 8-bit copy of the picture is better\n";
+  }
+
   std::string error;
   std::optional<std::string> password = ObtainPassword(options.passwordFile, PasswordUse::Hide, &error);
   if (!password) return Fail(error);
@@ -114,6 +120,10 @@ int Hide(const Options& options) {
   const std::unique_ptr<ImpExp> engine = CreateEngine(options.image, *password, FormatOf(options));
   const StatusCode status = options.output ? engine->EmbedInto(message, *options.output) : engine->Embed(message);
   if (status != StatusOk) return EngineFailure(*engine, status, options.image, options.output.value_or(options.image));
+  if (engine->HeldEarlierMessage()) {
+    std::cerr << options.image << ": the picture held an earlier message; it keeps statistical traces of it, so hiding in a "
+                 "fresh copy of the original picture is better\n";
+  }
   return kExitOk;
 }
 

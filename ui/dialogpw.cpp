@@ -24,8 +24,13 @@ DialogPW::DialogPW(wxWindow* parent, const SealedRoom& sealedRoom)
   wxSizer* fields = CreateFields(panel);
   wxSizer* format = CreateFormatChoice(panel, sealedRoom);
   wxSizer* buttons = CreateButtons(panel);
+  wxWindow* warning = sealedRoom.eightBitPictureInSixteenBits ? CreateEightBitWarning(panel) : nullptr;
 
   wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);
+  if (warning != nullptr) {
+    inner->Add(warning, wxSizerFlags().Expand());
+    inner->AddSpacer(FromDIP(12));
+  }
   inner->Add(fields, wxSizerFlags().Expand());
   inner->AddSpacer(FromDIP(18));
   inner->Add(format, wxSizerFlags().Expand());
@@ -116,6 +121,20 @@ wxSizer* DialogPW::CreateFormatChoice(wxWindow* panel, const SealedRoom& sealedR
     choice->Add(note);
   }
   return choice;
+}
+
+wxWindow* DialogPW::CreateEightBitWarning(wxWindow* panel) {
+  // Before the password is chosen, so that the user can still pick another
+  // picture: the change cannot be undone once the picture is saved.
+  return new wxStaticText(panel, wxID_ANY, EightBitWarning(), wxDefaultPosition, wxDefaultSize, 0,
+                          eightBitWarningName);
+}
+
+const wxString DialogPW::eightBitWarningName = "eightBitWarning";
+
+wxString DialogPW::EightBitWarning() {
+  return "This 16-bit picture was made from an 8-bit one: hiding shows in it,\n"
+         "where anyone can see it. An 8-bit copy of the picture hides better.";
 }
 
 wxSizer* DialogPW::CreateButtons(wxWindow* panel) {

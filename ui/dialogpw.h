@@ -21,7 +21,8 @@ class BarSize;
 class DialogPW : public wxDialog {
  public:
   // `sealedRoom` says whether the message can be sealed in the image: when it
-  // cannot, the sealed choice is greyed, with the reason under it.
+  // cannot, the sealed choice is greyed, with the reason under it; and
+  // whether hiding will show in the picture, which a line at the top says.
   DialogPW(wxWindow* parent, const SealedRoom& sealedRoom);
   ~DialogPW() override;
 
@@ -36,6 +37,11 @@ class DialogPW : public wxDialog {
   // never shown.
   static const wxString sizingText;
 
+  // The line at the top of the dialog when the image is a 16-bit picture
+  // made from an 8-bit one, and the name of its control.
+  static wxString EightBitWarning();
+  static const wxString eightBitWarningName;
+
  private:
   // The rows of the dialog, top to bottom; one function each, so that a row
   // can be added without touching the others.
@@ -44,6 +50,8 @@ class DialogPW : public wxDialog {
   // The carrier format: Sealed, and why not when the message cannot be.
   wxSizer* CreateFormatChoice(wxWindow* panel, const SealedRoom& sealedRoom);
   wxSizer* CreateButtons(wxWindow* panel);
+  // Shown first, made last: the keyboard's order of the controls stays.
+  wxWindow* CreateEightBitWarning(wxWindow* panel);
 
   void OnShowPassword(wxCommandEvent& event);
   void OnTextChanged(wxCommandEvent& event);

@@ -51,7 +51,9 @@ std::optional<SealedRoom> Frame::RoomFor(const SecretBytes& message) {
     ShowEngineError(*sealedEngine, StatusLoadFailed);
     return std::nullopt;
   }
-  return SealedRoom{message.size(), sealedCapacity};
+  // Needs the leading rows besides the headers, and stops early: a few rows
+  // for almost any picture, however large.
+  return SealedRoom{message.size(), sealedCapacity, engine->EightBitPictureInSixteenBits()};
 }
 
 bool Frame::ReadyForCommand() {
@@ -177,7 +179,12 @@ bool Frame::ShowCommandFailure(const EngineCommand& command) {
 bool Frame::ShowHidden(const EngineCommand& command) {
   if (ShowCommandFailure(command)) return false;
   const bool sealed = command.format == CarrierFormat::Sealed;
-  SetStatusText(sealed ? SealedStatus(command.image) : HiddenStatus(command.image));
+  if (!sealed) {
+    SetStatusText(HiddenStatus(command.image));
+  } else {
+    SetStatusText(command.engine->HeldEarlierMessage() ? SealedOverEarlierStatus(command.image)
+                                                       : SealedStatus(command.image));
+  }
   return true;
 }
 

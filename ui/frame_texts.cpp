@@ -20,6 +20,12 @@ wxString HiddenStatus(const wxString& path) { return "Message hidden in " + Imag
 
 wxString SealedStatus(const wxString& path) { return "Message sealed in " + ImageName(path); }
 
+wxString SealedOverEarlierStatus(const wxString& path) {
+  return SealedStatus(path) +
+         "; the picture held an earlier message and keeps traces of it: a fresh copy of the original picture "
+         "hides better";
+}
+
 wxString ReadStatus(const wxString& path) { return "Message read from " + ImageName(path); }
 
 wxString HidingStatus(const wxString& path, bool sealed) {

@@ -19,6 +19,11 @@ wxString HiddenStatus(const wxString& path);
 // format.
 wxString SealedStatus(const wxString& path);
 
+// After a sealed Encrypt in a picture that held a default-format message:
+// "Message sealed in photo.png; the picture held an earlier message and keeps
+// traces of it: a fresh copy of the original picture hides better".
+wxString SealedOverEarlierStatus(const wxString& path);
+
 // "Message read from photo.png", after a successful Decrypt.
 wxString ReadStatus(const wxString& path);
 

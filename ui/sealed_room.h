@@ -12,6 +12,9 @@ struct SealedRoom {
   uint64_t messageBytes;
   // The longest message the image takes sealed; below 0 when it takes none.
   int32_t capacity;
+  // Whether the image is a 16-bit picture made from an 8-bit one, in which
+  // any hiding shows: the dialog warns before the password is chosen.
+  bool eightBitPictureInSixteenBits = false;
 };
 
 // Why the message cannot be sealed in the image, or "" when it can:

@@ -75,6 +75,25 @@ class ImpExp {
   // complete new image, the image itself being possibly partly new. Empty
   // after any other outcome.
   virtual std::string KeptCopy() const = 0;
+
+  // After a sealed Embed or EmbedInto that succeeded: whether the picture
+  // held a default-format message before (any password). Its low bits were
+  // replaced with random ones, so that no part of it opens any more; yet
+  // the picture keeps statistical traces of it, and hiding in a fresh copy
+  // of the original picture is better. False after anything else. (A
+  // default-format Embed over a longer default-format message randomises
+  // the old tail alike, without telling: replacing a message is what it
+  // is for.)
+  virtual bool HeldEarlierMessage() const = 0;
+
+  // Whether the image is a 16-bit PNG made from an 8-bit picture: the two
+  // bytes of each sample are equal. Hiding, in either format, changes low
+  // bytes, which then differ from their high bytes where anyone can see it.
+  // Read from the headers and the leading rows only: reading stops at the
+  // first sample whose bytes differ, and once 4096 samples off the ends of
+  // the scale (neither 0 nor 65535) or 2^20 samples in all have matched.
+  // False for any other image, or when it cannot be read.
+  virtual bool EightBitPictureInSixteenBits() = 0;
 };
 
 // Builds an engine: runs the cipher's self-checks, derives the key from the

@@ -32,6 +32,34 @@ uint64_t StreamSamples(CarrierImage& image) {
   return kHeaderSamples + 8 * PaddedPlaintextSize(length);
 }
 
+// Where the default-format stream already in `samples` ends: 0 when they do
+// not start with the marker and a length the image can hold.
+uint64_t EarlierStreamEnd(uint8_t* samples, uint64_t count) {
+  const SampleView view(samples, count);
+  if (view.ReadHiddenByte(0) != kMarker[0] || view.ReadHiddenByte(1) != kMarker[1]) return 0;
+  uint32_t length = 0;
+  for (unsigned i = 0; i < 4; ++i) length |= uint32_t{view.ReadHiddenByte(2 + i)} << (8 * i);
+  if (!MessageFits(length, CapacityForSamples(count))) return 0;
+  return 8 * (kHeaderBytes + PaddedPlaintextSize(length));
+}
+
+// Replaces bit 0 of samples [first, end) with random bits. Each block of a
+// default-format stream is enciphered on its own, so any block left in place
+// still opens with the password it was written under.
+void RandomiseLowBits(uint8_t* samples, uint64_t first, uint64_t end, const RandomSource& random) {
+  constexpr std::size_t kChunk = 4096;
+  uint8_t bits[kChunk];
+  for (uint64_t start = first; start < end; start += 8 * kChunk) {
+    const uint64_t size = std::min<uint64_t>(8 * kChunk, end - start);
+    random(bits, static_cast<std::size_t>((size + 7) / 8));
+    for (uint64_t i = 0; i < size; ++i) {
+      uint8_t& sample = samples[start + i];
+      sample = static_cast<uint8_t>((sample & 0xFEu) | ((bits[i / 8] >> (i % 8)) & 1u));
+    }
+  }
+  SecureWipe(bits, sizeof bits);
+}
+
 }  // namespace
 
 Magic::Magic(const std::string& path, const std::string& password, CarrierFormat format,
@@ -56,6 +84,10 @@ std::string Magic::LoadProblem() const { return loadProblem_; }
 std::string Magic::SaveProblem() const { return saveProblem_; }
 
 std::string Magic::KeptCopy() const { return keptCopy_; }
+
+bool Magic::HeldEarlierMessage() const { return heldEarlierMessage_; }
+
+bool Magic::EightBitPictureInSixteenBits() { return LooksWidenedFromEightBits(path_); }
 
 bool Magic::LoadImage(CarrierImage& image, uint64_t keep) {
   const bool loaded = keep == UINT64_MAX ? image.Load(path_) : image.LoadLeading(path_, keep);
@@ -149,6 +181,7 @@ StatusCode Magic::WriteImage(const CarrierImage& image, const std::string& outpu
 StatusCode Magic::Save(const std::string& message, const std::string& outputPath, std::optional<ImageFormat> format) {
   saveProblem_.clear();
   keptCopy_.clear();
+  heldEarlierMessage_ = false;
   CarrierImage image;
   if (!LoadImage(image)) return StatusLoadFailed;
   // A carrier is written back in the format it came in, whatever its name:
@@ -159,12 +192,16 @@ StatusCode Magic::Save(const std::string& message, const std::string& outputPath
     loadProblem_ = image.LoadProblem();
     return StatusLoadFailed;
   }
-  if (format_ == CarrierFormat::Sealed) return EmbedSealed(message, outputPath, image, outputFormat);
+  const uint64_t earlierEnd = EarlierStreamEnd(image.Samples(), image.SampleCount());
+  if (format_ == CarrierFormat::Sealed) return EmbedSealed(message, outputPath, image, outputFormat, earlierEnd);
 
   if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
   const uint64_t streamSamples = 8 * (kHeaderBytes + PaddedPlaintextSize(message.size()));
   if (streamSamples > image.SamplesKeptAs(outputFormat)) return StatusTooLong;
 
+  // A shorter message over a longer one: the old tail would still open.
+  // Only samples that carried a message change, and only in bit 0.
+  if (earlierEnd > streamSamples) RandomiseLowBits(image.Samples(), streamSamples, earlierEnd, sealed_.random);
   WriteStream(message, image);
   return WriteImage(image, outputPath, outputFormat);
 }
@@ -182,13 +219,26 @@ uint64_t SamplesReadBack(const CarrierImage& image, ImageFormat format) {
 }  // namespace
 
 StatusCode Magic::EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
-                              ImageFormat outputFormat) {
+                              ImageFormat outputFormat, uint64_t earlierEnd) {
   // The message is spread over every sample the reader will see, so that
   // count decides the positions and must be the reader's count exactly.
   const uint64_t count = SamplesReadBack(image, outputFormat);
-  const StatusCode written = WriteSealed(image.Samples(), count, message, password_.view(), sealed_);
+  if (!MessageFits(message.size(), SealedCapacityForSamples(count))) return StatusTooLong;
+  // Sealing changes only some of an earlier default-format stream's
+  // samples; the blocks it leaves would open with the old password.
+  uint8_t* samples = image.Samples();
+  const std::vector<uint8_t> before(samples, samples + earlierEnd);
+  if (earlierEnd > 0) RandomiseLowBits(samples, 0, earlierEnd, sealed_.random);
+  const StatusCode written = WriteSealed(samples, count, message, password_.view(), sealed_);
   if (written != StatusOk) return written;
-  return WriteImage(image, outputPath, outputFormat);
+  // A random bit and then a matched one can take a sample two steps away;
+  // the value it had holds the same bit 0, so no sample moves more than one.
+  for (uint64_t s = 0; s < earlierEnd; ++s) {
+    if (((samples[s] ^ before[s]) & 1u) == 0) samples[s] = before[s];
+  }
+  const StatusCode saved = WriteImage(image, outputPath, outputFormat);
+  heldEarlierMessage_ = saved == StatusOk && earlierEnd > 0;
+  return saved;
 }
 
 StatusCode Magic::Extract() {

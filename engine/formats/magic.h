@@ -39,6 +39,8 @@ class Magic : public ImpExp {
   StatusCode EmbedInto(const std::string& message, const std::string& outputPath) override;
   std::string SaveProblem() const override;
   std::string KeptCopy() const override;
+  bool HeldEarlierMessage() const override;
+  bool EightBitPictureInSixteenBits() override;
 
  private:
   // Embed and EmbedInto: the carrier to `outputPath`, in `format` or the
@@ -54,7 +56,7 @@ class Magic : public ImpExp {
   // the whole file), remembering why when it fails.
   bool LoadImage(CarrierImage& image, uint64_t keep = UINT64_MAX);
   StatusCode EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
-                         ImageFormat outputFormat);
+                         ImageFormat outputFormat, uint64_t earlierEnd);
 
   std::string path_;
   // Kept for the sealed format, whose key depends on the carrier's salt;
@@ -68,6 +70,7 @@ class Magic : public ImpExp {
   std::string loadProblem_;
   std::string saveProblem_;
   std::string keptCopy_;
+  bool heldEarlierMessage_ = false;
 };
 
 }  // namespace lumenkeep

@@ -163,6 +163,42 @@ bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
   }
 }
 
+bool LooksWidenedFromEightBits(const std::string& path) {
+  constexpr uint64_t kTelling = 4096;
+  constexpr uint64_t kMostRead = uint64_t{1} << 20;
+  InputFile file;
+  std::string problem;
+  if (!file.Open(path, &problem)) return false;
+  ImageHeader header;
+  if (ReadImageHeader(file, &header) != nullptr || header.format != ImageFormat::Png || header.png.bitDepth != 16) {
+    return false;
+  }
+  PngReader reader(file);
+  if (!reader.Start(/*expand=*/true) || reader.Header().bitDepth != 16) return false;
+  try {
+    std::vector<uint8_t> row(reader.RowBytes());
+    const int channels = reader.Channels();
+    uint64_t telling = 0;
+    uint64_t read = 0;
+    for (const Pass& pass : StoredPasses(header.width, header.height, reader.Header().interlaced)) {
+      const std::size_t bytes = std::size_t{pass.columns} * static_cast<std::size_t>(channels) * 2;
+      for (uint32_t j = 0; j < pass.rows; ++j) {
+        if (!reader.ReadRow(row.data())) return false;
+        for (std::size_t at = 0; at + 1 < bytes; at += 2) {
+          // Stored high byte first.
+          if (row[at] != row[at + 1]) return false;
+          if (row[at] != 0 && row[at] != 0xFF) ++telling;
+        }
+        read += bytes / 2;
+        if (telling >= kTelling || read >= kMostRead) return true;
+      }
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 bool CarrierImage::SourceUnchanged() const {
   InputFile source;
   std::string problem;

@@ -101,4 +101,12 @@ class CarrierImage {
   std::string loadProblem_;
 };
 
+// Whether the file is a 16-bit PNG whose samples have equal high and low
+// bytes, as an 8-bit picture widened to 16 bits has. Reads the headers and
+// then rows until a sample's bytes differ (false), or until 4096 samples
+// other than 0 and 65535, or 2^20 samples, have matched (true): an image
+// that merely happens to match that far is beyond belief, and a picture of
+// any size costs no more than its first rows. False when it cannot be read.
+bool LooksWidenedFromEightBits(const std::string& path);
+
 }  // namespace lumenkeep

@@ -291,6 +291,51 @@ TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
   EXPECT_TRUE(wrong.out.empty());
 }
 
+TEST_F(CliTool, HideWarnsOfA16BitPictureMadeFromAn8BitOneBeforeAskingThePassword) {
+  const std::string widened = dir_.File("widened.png");
+  test::WritePng(widened, 40, 40, PngKind::Rgb, 16,
+                 [](int x, int y, int c) { return static_cast<uint16_t>(((x * 7 + y * 3 + c * 50) & 0xFF) * 257); });
+  const std::string folder = dir_.File("folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string warning = widened +
+                              ": this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can "
+                              "see it, so an 8-bit copy of the picture is better\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"said before the password is read",
+       {"hide", widened, "--password-file", folder},
+       1,
+       warning + "lumenkeep-cli: cannot read password file '" + folder + "': is a folder\n"},
+      {"hidden", {"hide", widened, "--password-file", passwordFile_}, 0, warning},
+      // Hiding broke the pattern.
+      {"hidden again", {"hide", widened, "--password-file", passwordFile_}, 0, ""},
+      {"an 8-bit picture", {"hide", image_, "--password-file", passwordFile_}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult r = Cli(c.args, "note");
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CliTool, SealedHideOverADefaultFormatMessageSaysSo) {
+  // Real cost: the sealed hide derives a key for about a second.
+  ASSERT_EQ(Cli({"hide", image_}, std::string(300, 'o'), {"LUMENKEEP_PASSWORD=old"}).exitCode, 0);
+  const CommandResult sealed = Cli({"hide", image_, "--sealed"}, "new words", {"LUMENKEEP_PASSWORD=new"});
+  EXPECT_EQ(sealed.exitCode, 0);
+  EXPECT_EQ(sealed.err, image_ +
+                            ": the picture held an earlier message; it keeps statistical traces of it, so hiding in "
+                            "a fresh copy of the original picture is better\n");
+  EXPECT_EQ(Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=old"}).exitCode, 8);
+  EXPECT_EQ(Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=new"}).out, "new words");
+}
+
 TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
   const CommandResult r = Cli({"capacity", image_, "--sealed"});
   EXPECT_EQ(r.exitCode, 0);

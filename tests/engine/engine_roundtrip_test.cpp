@@ -229,17 +229,97 @@ TEST_F(EngineTest, ImagesTooSmallForAnyMessage) {
   EXPECT_EQ(CreateEngine(unmarked, "pw")->Embed(""), StatusTooLong);
 }
 
-TEST_F(EngineTest, ShorterMessageOverLongerOneLeavesTheOlderTail) {
-  const std::string path = MakeRgbPng("c.png", 40, 40);
-  ASSERT_EQ(CreateEngine(path, "pw")->Embed(std::string(200, 'L')), StatusOk);
-  const auto longer = LoadSamples(path);
-  ASSERT_EQ(CreateEngine(path, "pw")->Embed("short"), StatusOk);
-  const auto shorter = LoadSamples(path);
-  const std::size_t shortEnd = 48 + 8 * 16;
-  for (std::size_t s = shortEnd; s < longer.size(); ++s) ASSERT_EQ(shorter[s], longer[s]) << s;
-  auto reader = CreateEngine(path, "pw");
-  ASSERT_EQ(reader->Extract(), StatusOk);
-  EXPECT_EQ(reader->Message(), "short");
+// Each block is enciphered on its own: an old tail left in place would still
+// open under the old password, the new password being the same or not.
+TEST_F(EngineTest, ShorterMessageOverLongerOneRandomisesTheOlderTail) {
+  const std::string older(200, 'L');  // 13 blocks
+  const std::size_t olderEnd = 48 + 8 * 208;
+  for (const std::string& password : std::vector<std::string>{"pw", "another pw"}) {
+    SCOPED_TRACE(password);
+    const std::string path = MakeRgbPng(password + ".png", 40, 40);
+    ASSERT_EQ(CreateEngine(path, "pw")->Embed(older), StatusOk);
+    const auto longer = LoadSamples(path);
+    ASSERT_EQ(test::BlocksStillOpen(longer, "pw", older), 13u);
+
+    ASSERT_EQ(CreateEngine(path, password)->Embed("short"), StatusOk);
+    const auto shorter = LoadSamples(path);
+    EXPECT_EQ(test::BlocksStillOpen(shorter, "pw", older), 0u);
+    // The new stream is exactly the format's; only bit 0 of samples that
+    // carried the old one changed, and nothing after them.
+    const auto stream = test::ReferenceStream(password, "short");
+    EXPECT_EQ(test::HiddenStreamBytes(shorter, 0, stream.size()), stream);
+    ASSERT_EQ(shorter.size(), longer.size());
+    for (std::size_t s = 0; s < longer.size(); ++s) {
+      ASSERT_EQ(shorter[s] & 0xFE, longer[s] & 0xFE) << s;
+      if (s >= olderEnd) {
+        ASSERT_EQ(shorter[s], longer[s]) << s;
+      }
+    }
+    auto reader = CreateEngine(path, password);
+    ASSERT_EQ(reader->Extract(), StatusOk);
+    EXPECT_EQ(reader->Message(), "short");
+  }
+}
+
+// A 16-bit picture made from an 8-bit one has equal bytes in every sample;
+// hiding, in either format, breaks that where anyone can see it.
+TEST_F(EngineTest, TellsA16BitPictureMadeFromAn8BitOne) {
+  const auto widened = [](uint32_t seed) {
+    const test::SampleFunction photo = PhotoLike(seed);
+    return [photo](int x, int y, int c) { return static_cast<uint16_t>((photo(x, y, c) & 0xFF) * 257); };
+  };
+  const auto write = [&](const std::string& name, PngKind kind, int depth, const test::SampleFunction& sample) {
+    const std::string p = dir_.File(name);
+    test::WritePng(p, 40, 30, kind, depth, sample);
+    return p;
+  };
+  const test::SampleFunction widenedRgb = widened(3);
+  const test::SampleFunction oneDifferentByte = [&](int x, int y, int c) {
+    return static_cast<uint16_t>(widenedRgb(x, y, c) ^ (x == 39 && y == 0 && c == 2 ? 1 : 0));
+  };
+  const test::SampleFunction black = [](int, int, int) { return uint16_t{0}; };
+  const std::string bmp = dir_.File("c.bmp");
+  test::WriteBmp(bmp, 40, 30, 24, PhotoLike());
+  test::PngRecipe interlaced;
+  interlaced.width = 40;
+  interlaced.height = 30;
+  interlaced.bitDepth = 16;
+  interlaced.interlaced = true;
+  const std::string adam7 = dir_.File("adam7.png");
+  test::WritePngFile(adam7, interlaced, widenedRgb);
+
+  const struct {
+    const char* what;
+    std::string path;
+    bool widened;
+  } cases[] = {
+      {"widened RGB", write("rgb.png", PngKind::Rgb, 16, widenedRgb), true},
+      {"widened grey with alpha", write("ga.png", PngKind::GreyAlpha, 16, widened(5)), true},
+      {"widened, interlaced", adam7, true},
+      {"all black", write("black.png", PngKind::Rgb, 16, black), true},
+      {"one low byte differs in the first row", write("one.png", PngKind::Rgb, 16, oneDifferentByte), false},
+      {"a 16-bit photograph", write("photo16.png", PngKind::Rgb, 16, PhotoLike(4)), false},
+      {"8 bits", write("rgb8.png", PngKind::Rgb, 8, PhotoLike(4)), false},
+      {"a BMP", bmp, false},
+      {"no file", dir_.File("missing.png"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CreateEngine(c.path, "")->EightBitPictureInSixteenBits(), c.widened) << c.what;
+  }
+  // Only the leading rows are read: a large picture damaged in its last
+  // rows still answers, as its hiding would not.
+  const std::string large = dir_.File("large.png");
+  test::WritePng(large, 400, 300, PngKind::Rgb, 16, widenedRgb);
+  auto bytes = ReadFileBytes(large);
+  for (std::size_t at = bytes.size() * 3 / 4; at < bytes.size() * 3 / 4 + 64; ++at) bytes[at] ^= 0x5A;
+  test::WriteFileBytes(large, bytes);
+  EXPECT_TRUE(CreateEngine(large, "")->EightBitPictureInSixteenBits());
+  EXPECT_EQ(CreateEngine(large, "pw")->Embed("m"), StatusLoadFailed);
+  for (const CarrierFormat format : {CarrierFormat::Default, CarrierFormat::Sealed}) {
+    const std::string path = write("hidden.png", PngKind::Rgb, 16, widenedRgb);
+    ASSERT_EQ(CreateEngine(path, "pw", format)->Embed("m"), StatusOk);
+    EXPECT_FALSE(CreateEngine(path, "")->EightBitPictureInSixteenBits()) << "hiding showed nowhere";
+  }
 }
 
 TEST_F(EngineTest, SameInputGivesIdenticalFiles) {

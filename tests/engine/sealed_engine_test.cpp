@@ -17,6 +17,7 @@
 #include "tests/support/carrier_kinds.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/reference_carrier.h"
 
 namespace lumenkeep {
 namespace {
@@ -127,6 +128,43 @@ TEST_F(SealedEngine, DefaultFormatCarriersReadExactlyAsBeforeWithoutAKeyDerivati
   Magic sealedEngine = Sealed(path, "right", Refusing());
   ASSERT_EQ(sealedEngine.Extract(), StatusOk);
   EXPECT_EQ(sealedEngine.Message(), "plain old");
+}
+
+// Sealing writes only some of an earlier default-format stream's samples; the
+// blocks left would open under the old password.
+TEST_F(SealedEngine, SealingOverADefaultFormatMessageLeavesNoneOfItReadable) {
+  // Large enough that sealing alone would leave most old blocks alone.
+  const std::string older = Text(300);
+  const std::string path = MakePng("c.png", 400, 400);
+  ASSERT_EQ(Magic(path, "old").Embed(older), StatusOk);
+  const auto before = LoadSamples(path);
+  ASSERT_EQ(test::BlocksStillOpen(before, "old", older), 19u);
+
+  Magic sealer = Sealed(path, "new");
+  ASSERT_EQ(sealer.Embed("then sealed"), StatusOk);
+  EXPECT_TRUE(sealer.HeldEarlierMessage());
+  const auto after = LoadSamples(path);
+  EXPECT_EQ(test::BlocksStillOpen(after, "old", older), 0u);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t s = 0; s < after.size(); ++s) ASSERT_LE(std::abs(after[s] - before[s]), 1) << s;
+  Magic reader = Reader(path, "new");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), "then sealed");
+
+  // Nothing to tell for a picture without one, a sealed one included, or
+  // after a refusal.
+  Magic again = Sealed(path, "new");
+  ASSERT_EQ(again.Embed("sealed twice"), StatusOk);
+  EXPECT_FALSE(again.HeldEarlierMessage());
+  Magic fresh = Sealed(MakePng("fresh.png"), "new");
+  ASSERT_EQ(fresh.Embed("first"), StatusOk);
+  EXPECT_FALSE(fresh.HeldEarlierMessage());
+  const std::string refused = MakePng("refused.png");
+  ASSERT_EQ(Magic(refused, "old").Embed(older), StatusOk);
+  Magic tooLong = Sealed(refused, "new");
+  EXPECT_EQ(tooLong.Embed(Text(5000)), StatusTooLong);
+  EXPECT_FALSE(tooLong.HeldEarlierMessage());
+  EXPECT_EQ(test::BlocksStillOpen(LoadSamples(refused), "old", older), 19u) << "a refusal changes nothing";
 }
 
 TEST_F(SealedEngine, ImageWithoutAMessage) {

@@ -31,6 +31,41 @@ std::vector<uint8_t> ReferenceStream(const std::string& password, const std::str
   return stream;
 }
 
+std::vector<uint8_t> ReferenceDecipher(const std::string& password, const std::vector<uint8_t>& ciphertext) {
+  if (ciphertext.size() % TWOFISH_BLOCK_SIZE != 0) throw std::runtime_error("not whole blocks");
+  uint8_t key[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  twofish_ctx cipher;
+  twofish_set_key(&cipher, sizeof key, key);
+  std::vector<uint8_t> plaintext(ciphertext.size());
+  twofish_decrypt(&cipher, ciphertext.size(), plaintext.data(), ciphertext.data());
+  return plaintext;
+}
+
+std::vector<uint8_t> HiddenStreamBytes(const std::vector<uint8_t>& samples, std::size_t first, std::size_t count) {
+  if (8 * (first + count) > samples.size()) throw std::runtime_error("stream longer than the image");
+  std::vector<uint8_t> bytes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t i = 0; i < 8; ++i) bytes[k] = static_cast<uint8_t>(bytes[k] | (samples[8 * (first + k) + i] & 1) << i);
+  }
+  return bytes;
+}
+
+std::size_t BlocksStillOpen(const std::vector<uint8_t>& samples, const std::string& password,
+                            const std::string& message) {
+  const std::vector<uint8_t> stream = ReferenceStream(password, message);
+  const std::vector<uint8_t> written(stream.begin() + 6, stream.end());
+  const std::vector<uint8_t> plaintext = ReferenceDecipher(password, written);
+  const std::vector<uint8_t> now = ReferenceDecipher(password, HiddenStreamBytes(samples, 6, written.size()));
+  std::size_t open = 0;
+  for (std::size_t block = 0; block < plaintext.size(); block += TWOFISH_BLOCK_SIZE) {
+    open += std::equal(now.begin() + static_cast<std::ptrdiff_t>(block),
+                       now.begin() + static_cast<std::ptrdiff_t>(block + TWOFISH_BLOCK_SIZE),
+                       plaintext.begin() + static_cast<std::ptrdiff_t>(block));
+  }
+  return open;
+}
+
 void HideReferenceStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& samples) {
   if (8 * stream.size() > samples.size()) throw std::runtime_error("stream longer than the image");
   for (std::size_t k = 0; k < stream.size(); ++k) {

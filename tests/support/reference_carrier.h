@@ -16,6 +16,19 @@ namespace lumenkeep::test {
 // 16-byte blocks, each block enciphered on its own.
 std::vector<uint8_t> ReferenceStream(const std::string& password, const std::string& message);
 
+// Deciphers whole 16-byte blocks of a stream's ciphertext (the stream past
+// its first 6 bytes) under `password`, each block on its own.
+std::vector<uint8_t> ReferenceDecipher(const std::string& password, const std::vector<uint8_t>& ciphertext);
+
+// Bytes [first, first + count) of the stream hidden in bit 0 of `samples`.
+std::vector<uint8_t> HiddenStreamBytes(const std::vector<uint8_t>& samples, std::size_t first, std::size_t count);
+
+// How many 16-byte blocks of the default-format stream of `message` under
+// `password`, hidden at the start of `samples` once, still decipher there to
+// what they held: every block right after hiding, none once it is gone.
+std::size_t BlocksStillOpen(const std::vector<uint8_t>& samples, const std::string& password,
+                            const std::string& message);
+
 // Writes `stream` into bit 0 of `samples` (planar), bit i of byte k into
 // sample 8k + i, leaving every other bit alone.
 void HideReferenceStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& samples);

@@ -295,6 +295,39 @@ TEST(DialogPWSealedRoom, GreyedWithTheReasonWhenTheMessageCannotBeSealed) {
   }
 }
 
+// Said before the password is chosen, while the user can still take another
+// picture.
+TEST(DialogPWEightBitPicture, WarnsAtTheTopOnlyOfA16BitPictureMadeFromAn8BitOne) {
+  for (const bool widened : {false, true}) {
+    SCOPED_TRACE(widened ? "widened" : "not widened");
+    DialogPW* dialog = new DialogPW(nullptr, ui::SealedRoom{12, 3670, widened});
+    const PasswordDialogParts parts(dialog);
+    EXPECT_EQ(parts.sealedNote, nullptr);
+    EXPECT_TRUE(parts.sealed->IsEnabled());
+    if (!widened) {
+      EXPECT_EQ(parts.eightBitWarning, nullptr);
+    } else if (parts.eightBitWarning == nullptr) {
+      ADD_FAILURE() << "no warning";
+    } else {
+      EXPECT_EQ(parts.eightBitWarning->GetLabel(),
+                "This 16-bit picture was made from an 8-bit one: hiding shows in it,\n"
+                "where anyone can see it. An 8-bit copy of the picture hides better.");
+      EXPECT_EQ(DialogPW::EightBitWarning(), parts.eightBitWarning->GetLabel());
+      dialog->Show();
+      ProcessPendingEvents();
+      const wxRect warning = parts.eightBitWarning->GetRect();
+      EXPECT_LT(warning.GetBottom(), parts.password->GetRect().GetTop());
+      EXPECT_GE(warning.GetWidth(), parts.eightBitWarning->GetBestSize().x);
+      EXPECT_GE(warning.GetHeight(), parts.eightBitWarning->GetBestSize().y);
+      EXPECT_TRUE(wxRect(parts.eightBitWarning->GetParent()->GetClientSize()).Contains(warning));
+      EXPECT_EQ(wxWindow::FindFocus(), parts.password);
+      dialog->Hide();
+    }
+    dialog->Destroy();
+    ProcessPendingEvents(2);
+  }
+}
+
 TEST(DialogPWSealedKeyboard, TabReachesSealedAfterShowPasswordAndItsMnemonicTicksIt) {
   const struct {
     const char* what;

@@ -134,8 +134,58 @@ TEST_F(SealedCommands, TheDialogOffersSealedOnlyForAMessageThatFitsSealed) {
   }
 }
 
-// The window's own thread only measures the image, by its headers; decoding
-// it (seconds for a large picture) is the worker's.
+// Hiding shows in a 16-bit picture made from an 8-bit one: the password
+// dialog says so before anything is written.
+TEST_F(SealedCommands, TheDialogWarnsOfA16BitPictureMadeFromAn8BitOne) {
+  const std::string widened = dir_.File("widened.png");
+  WritePng(widened, 40, 40, PngKind::Rgb, 16,
+           [](int x, int y, int c) { return static_cast<uint16_t>(((x * 7 + y * 3 + c * 50) & 0xFF) * 257); });
+  const std::string photo16 = dir_.File("photo16.png");
+  WritePng(photo16, 40, 40, PngKind::Rgb, 16, PhotoLike(2));
+  const struct {
+    std::string image;
+    wxString warning;
+  } cases[] = {
+      {widened, ui::DialogPW::EightBitWarning()},
+      {photo16, ""},
+      {MakeImage(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    Open(c.image);
+    parts_->message->SetValue("note");
+    const auto look = ExpectPasswordDialog("pw", PasswordAnswer::Cancel);
+    wxTEST_DIALOG(Press(ID_ENCRYPT), look);
+    EXPECT_EQ(look.eightBitWarning, c.warning);
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(1);
+  }
+  EXPECT_FALSE(ui::DialogPW::EightBitWarning().empty());
+}
+
+// A default-format message under a sealed one leaves statistical traces,
+// though none of it opens any more: the status line says so.
+TEST_F(SealedCommands, SealingOverADefaultFormatMessageSaysSoInTheStatusLine) {
+  const std::string path = MakeImage();
+  Open(path);
+  parts_->message->SetValue(std::string(300, 'o'));
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("old words", PasswordAnswer::Ok));
+  EXPECT_EQ(Status(), "Message hidden in carrier.png");
+  parts_->message->SetValue("meet at dawn");
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::OkSealed));
+  EXPECT_EQ(Status(), "Message sealed in carrier.png; the picture held an earlier message and keeps traces of it: "
+                      "a fresh copy of the original picture hides better");
+  EXPECT_EQ(ReadCheapSealed(path, "tide pool 42"), "meet at dawn");
+  EXPECT_EQ(CreateEngine(path, "old words")->Extract(), StatusNoMessageOrWrongPassword);
+  // Sealed again: no default-format message was there.
+  wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("tide pool 42", PasswordAnswer::OkSealed));
+  EXPECT_EQ(Status(), "Message sealed in carrier.png");
+}
+
+// The window's own thread only measures the image, by its headers (and, for
+// a 16-bit PNG, its leading rows); decoding it (seconds for a large picture)
+// is the worker's.
 TEST_F(SealedCommands, TheWindowThreadOnlyMeasuresAndAsksEachFormatOnce) {
   const std::string path = MakeImage();
   const int32_t sealed = SealedCapacity(path);
@@ -154,16 +204,22 @@ TEST_F(SealedCommands, TheWindowThreadOnlyMeasuresAndAsksEachFormatOnce) {
     }
     return on;
   };
-  const Calls measured = {"window: Capacity (default)", "window: Capacity (sealed)"};
+  const Calls measured = {"window: Capacity (default)", "window: Capacity (sealed)",
+                          "window: EightBitPictureInSixteenBits (default)"};
+  // After a sealed hide the window asks what to tell.
+  Calls told = measured;
+  told.push_back("window: HeldEarlierMessage (sealed)");
   const struct {
     const char* what;
     std::string message;
     PasswordAnswer answer;
+    Calls window;
     Calls hidden;
   } cases[] = {
-      {"too long to be sealed", std::string(sealed + 1, 'a'), PasswordAnswer::Ok, {"worker: Embed (default)"}},
-      {"sealed", "meet at dawn", PasswordAnswer::OkSealed, {"worker: Embed (sealed)"}},
-      {"cancelled", "never hidden", PasswordAnswer::Cancel, {}},
+      {"too long to be sealed", std::string(sealed + 1, 'a'), PasswordAnswer::Ok, measured,
+       {"worker: Embed (default)"}},
+      {"sealed", "meet at dawn", PasswordAnswer::OkSealed, told, {"worker: Embed (sealed)"}},
+      {"cancelled", "never hidden", PasswordAnswer::Cancel, measured, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +227,7 @@ TEST_F(SealedCommands, TheWindowThreadOnlyMeasuresAndAsksEachFormatOnce) {
     const size_t before = log->Calls().size();
     wxTEST_DIALOG(Press(ID_ENCRYPT), ExpectPasswordDialog("pw", c.answer));
     const Calls calls = log->CallsAfter(before);
-    EXPECT_EQ(onThread(calls, "window"), measured);
+    EXPECT_EQ(onThread(calls, "window"), c.window);
     EXPECT_EQ(onThread(calls, "worker"), c.hidden);
   }
 
@@ -328,7 +384,8 @@ TEST_F(RunningCommand, NothingElseStartsUntilItHasFinishedThenAllIsAsBefore) {
     EXPECT_TRUE(parts_->message->IsEditable());
     if (c.encrypt) {
       EXPECT_EQ(parts_->keys->IsEnabled(), keysBefore);
-      EXPECT_EQ(Status(), c.succeeds ? "Message sealed in carrier.png" : "");
+      // Sealed over the default-format message each case starts with.
+      EXPECT_EQ(Status(), c.succeeds ? ui::SealedOverEarlierStatus(path_) : "");
       if (c.succeeds) {
         EXPECT_EQ(ReadCheapSealed(path_, "pw"), c.draft);
       }

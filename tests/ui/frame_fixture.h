@@ -38,12 +38,15 @@ class ExpectPasswordDialog : public wxExpectModalBase<ui::DialogPW, ExpectPasswo
   // Whether Sealed could be ticked, and the line under it.
   mutable bool sealedOffered = false;
   mutable wxString sealedNote;
+  // The warning of a 16-bit picture made from an 8-bit one, or "".
+  mutable wxString eightBitWarning;
 
  protected:
   int OnInvoked(ui::DialogPW* dialog) const override {
     const PasswordDialogParts parts(dialog);
     sealedOffered = parts.sealed->IsEnabled();
     sealedNote = parts.sealedNote ? parts.sealedNote->GetLabel() : wxString();
+    eightBitWarning = parts.eightBitWarning ? parts.eightBitWarning->GetLabel() : wxString();
     if (parts.sealed->GetValue()) throw std::runtime_error("Sealed is ticked on opening");
     parts.password->SetValue(password_);
     parts.confirmation->SetValue(password_);

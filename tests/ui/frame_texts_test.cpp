@@ -35,6 +35,9 @@ TEST(FrameTexts, StatusWhileACommandRunsNamesTheImageAndTheFormat) {
   EXPECT_EQ(HidingStatus("/home/ann/photo.png", true), "Sealing the message in photo.png" + ellipsis);
   EXPECT_EQ(ReadingStatus("/home/ann/photo.png"), "Reading the message from photo.png" + ellipsis);
   EXPECT_EQ(SealedStatus("/home/ann/photo.png"), "Message sealed in photo.png");
+  EXPECT_EQ(SealedOverEarlierStatus("/home/ann/photo.png"),
+            "Message sealed in photo.png; the picture held an earlier message and keeps traces of it: a fresh copy "
+            "of the original picture hides better");
   EXPECT_EQ(ClosingStatus(), "Closing once this command has finished" + ellipsis);
 }
 

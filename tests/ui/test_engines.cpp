@@ -32,6 +32,8 @@ class HeldEngine : public ImpExp {
   }
   std::string SaveProblem() const override { return engine_->SaveProblem(); }
   std::string KeptCopy() const override { return engine_->KeptCopy(); }
+  bool HeldEarlierMessage() const override { return engine_->HeldEarlierMessage(); }
+  bool EightBitPictureInSixteenBits() override { return engine_->EightBitPictureInSixteenBits(); }
 
  private:
   std::unique_ptr<ImpExp> engine_;
@@ -78,6 +80,14 @@ class LoggedEngine : public ImpExp {
   std::string KeptCopy() const override {
     log_->Add("KeptCopy", format_);
     return engine_->KeptCopy();
+  }
+  bool HeldEarlierMessage() const override {
+    log_->Add("HeldEarlierMessage", format_);
+    return engine_->HeldEarlierMessage();
+  }
+  bool EightBitPictureInSixteenBits() override {
+    log_->Add("EightBitPictureInSixteenBits", format_);
+    return engine_->EightBitPictureInSixteenBits();
   }
 
  private:

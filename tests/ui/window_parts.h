@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/barsize.h"
+#include "ui/dialogpw.h"
 
 namespace lumenkeep::test {
 
@@ -68,6 +69,7 @@ struct PasswordDialogParts {
         show(ControlLabelled<wxCheckBox>(dialog, "Show Password")),
         sealed(ControlLabelled<wxCheckBox>(dialog, "Sealed: stronger, readable only by this version and later")),
         sealedNote(dynamic_cast<wxStaticText*>(sealed->GetNextSibling())),
+        eightBitWarning(dynamic_cast<wxStaticText*>(dialog->FindWindow(ui::DialogPW::eightBitWarningName))),
         ok(static_cast<wxButton*>(dialog->FindWindow(wxID_OK))),
         cancel(static_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))),
         strength(OnlyControl<ui::BarSize>(dialog)) {}
@@ -77,6 +79,9 @@ struct PasswordDialogParts {
   wxCheckBox* sealed;
   // The line under Sealed, when there is one.
   wxStaticText* sealedNote;
+  // The line warning of a 16-bit picture made from an 8-bit one, when there
+  // is one.
+  wxStaticText* eightBitWarning;
   wxButton* ok;
   wxButton* cancel;
   ui::BarSize* strength;
