@@ -174,7 +174,7 @@ bool LooksWidenedFromEightBits(const std::string& path) {
     return false;
   }
   PngReader reader(file);
-  if (!reader.Start(/*expand=*/true) || reader.Header().bitDepth != 16) return false;
+  if (!reader.Start() || reader.Header().bitDepth != 16) return false;
   try {
     std::vector<uint8_t> row(reader.RowBytes());
     const int channels = reader.Channels();
