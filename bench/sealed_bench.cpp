@@ -147,7 +147,7 @@ BENCHMARK(BM_SealedSpreadExtract)->Arg(1024)->Arg(1 << 20)->Unit(benchmark::kMil
 // compared with.
 void BM_SealedKeyDerivation(benchmark::State& state) {
   const uint8_t salt[kSealedSaltSize] = {1, 2, 3};
-  uint8_t keys[64];
+  uint8_t keys[96];
   for (auto _ : state) {
     if (!DerivePasswordKey(reinterpret_cast<const uint8_t*>("pw"), 2, salt, kSealedProfile.cost, keys, sizeof keys)) {
       state.SkipWithError("out of memory");

@@ -6,7 +6,8 @@
 //
 // Odd: a cover, a password and a message from the input are sealed, then bit 0
 // of input-chosen samples is flipped. With no net change the message must come
-// back whole; a changed salt must refuse; any other change must either refuse
+// back whole; a changed salt (an odd number of flips among the samples of one
+// salt bit, those equal modulo 128) must refuse; any other change must either refuse
 // and show nothing, or give the message exactly -- never a different one.
 //
 // The key derivation is the real algorithm at its smallest cost, so a run
@@ -67,12 +68,14 @@ void SealAndTamper(InputReader& in) {
   std::vector<uint8_t> changed = samples;
   for (size_t f : flips) changed[f] ^= 1;
   bool anyChange = false, saltChanged = false;
+  uint8_t parityFlips[lumenkeep::kSealedHeaderSamples] = {};
   for (size_t i = 0; i < count; ++i) {
     if (changed[i] != samples[i]) {
       anyChange = true;
-      saltChanged = saltChanged || i < lumenkeep::kSealedHeaderSamples;
+      parityFlips[i % lumenkeep::kSealedHeaderSamples] ^= 1;
     }
   }
+  for (uint8_t flipped : parityFlips) saltChanged = saltChanged || flipped != 0;
   std::string read = "untouched";
   const StatusCode status = lumenkeep::ReadSealed(changed.data(), count, password, kCheap, &read);
   if (!anyChange && (status != lumenkeep::StatusOk || read != message)) std::abort();

@@ -15,20 +15,39 @@
 namespace lumenkeep {
 namespace {
 
+// The samples a sealed message is spread over: the colour channels, which
+// come first; an alpha channel, the last, is left alone (an opaque picture's
+// alpha would show every change).
+uint64_t ColourSamples(const CarrierImage& image) {
+  const int channels = image.Channels();
+  const int colour = channels == 2 || channels == 4 ? channels - 1 : channels;
+  return static_cast<uint64_t>(colour) * image.PlaneSize();
+}
+
+// Whether `image` is large enough to hold a sealed message.
+bool MaybeSealed(const CarrierImage& image) { return SealedCapacityForSamples(ColourSamples(image)) >= 0; }
+
+// The default format's length field, read from the leading samples.
+uint32_t DefaultLength(const SampleView& samples) {
+  uint32_t length = 0;
+  for (unsigned i = 0; i < 4; ++i) length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
+  return length;
+}
+
 // How many leading samples reading the message in `image` needs: the
 // stream's marker and length field, and the ciphertext when the length fits
-// the image. Without the marker, every sample of an image large enough to be
-// a sealed carrier, whose message is spread over all of them. `image` must
-// hold the first 48 samples, or all when it has fewer.
+// the image. Otherwise, every sample of an image large enough to be a sealed
+// carrier, whose message is spread over all of them (its leading bits may
+// spell the marker by chance). `image` must hold the first 48 samples, or all
+// when it has fewer.
 uint64_t StreamSamples(CarrierImage& image) {
   constexpr uint64_t kHeaderSamples = 8 * kHeaderBytes;
   const SampleView samples(image.Samples(), image.KeptSamples());
-  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
-    return SealedCapacityForSamples(image.SampleCount()) < 0 ? kHeaderSamples : image.SampleCount();
+  const uint32_t length = DefaultLength(samples);
+  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1] ||
+      !MessageFits(length, CapacityForSamples(image.SampleCount()))) {
+    return MaybeSealed(image) ? image.SampleCount() : kHeaderSamples;
   }
-  uint32_t length = 0;
-  for (unsigned i = 0; i < 4; ++i) length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
-  if (!MessageFits(length, CapacityForSamples(image.SampleCount()))) return kHeaderSamples;
   return kHeaderSamples + 8 * PaddedPlaintextSize(length);
 }
 
@@ -103,7 +122,7 @@ int32_t Magic::Capacity() {
   const bool loaded = image.ReadHeaders(path_);
   loadProblem_ = image.LoadProblem();
   if (!loaded) return StatusLoadFailed;
-  if (format_ == CarrierFormat::Sealed) return SealedCapacityForSamples(image.SampleCount());
+  if (format_ == CarrierFormat::Sealed) return SealedCapacityForSamples(ColourSamples(image));
   return CapacityForSamples(image.SampleCount());
 }
 
@@ -208,21 +227,21 @@ StatusCode Magic::Save(const std::string& message, const std::string& outputPath
 
 namespace {
 
-// How many samples a reader of the saved carrier will see, when they are the
-// leading samples of `image`; 0 when saving rearranges them instead (a BMP
-// made from a grey image repeats it in three channels).
-uint64_t SamplesReadBack(const CarrierImage& image, ImageFormat format) {
+// How many colour samples a reader of the saved carrier will see, when they
+// are the leading samples of `image`; 0 when saving rearranges them instead
+// (a BMP made from a grey image repeats it in three channels).
+uint64_t ColourSamplesReadBack(const CarrierImage& image, ImageFormat format) {
   if (format == ImageFormat::Bmp && image.Channels() < 3) return 0;
-  return image.SamplesKeptAs(format);
+  return std::min(image.SamplesKeptAs(format), ColourSamples(image));
 }
 
 }  // namespace
 
 StatusCode Magic::EmbedSealed(const std::string& message, const std::string& outputPath, CarrierImage& image,
                               ImageFormat outputFormat, uint64_t earlierEnd) {
-  // The message is spread over every sample the reader will see, so that
-  // count decides the positions and must be the reader's count exactly.
-  const uint64_t count = SamplesReadBack(image, outputFormat);
+  // The message is spread over every colour sample the reader will see, so
+  // that count decides the positions and must be the reader's count exactly.
+  const uint64_t count = ColourSamplesReadBack(image, outputFormat);
   if (!MessageFits(message.size(), SealedCapacityForSamples(count))) return StatusTooLong;
   // Sealing changes only some of an earlier default-format stream's
   // samples; the blocks it leaves would open with the old password.
@@ -263,17 +282,20 @@ StatusCode Magic::ExtractMessage() {
   const int32_t capacity = CapacityForSamples(image.SampleCount());
 
   const SampleView samples(image.Samples(), image.KeptSamples());
+  const auto readSealed = [&] {
+    return ReadSealed(image.Samples(), ColourSamples(image), password_.view(), sealed_.profile, &message_);
+  };
   if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
-    // Sealed carriers never begin with the marker. Images too small to be
-    // one are answered at once, as before there was a second format.
-    if (SealedCapacityForSamples(image.SampleCount()) < 0) return StatusNoMarker;
-    return ReadSealed(image.Samples(), image.SampleCount(), password_.view(), sealed_.profile, &message_);
+    // Images too small to be sealed are answered at once, as before there
+    // was a second format.
+    if (!MaybeSealed(image)) return StatusNoMarker;
+    return readSealed();
   }
-  uint32_t length = 0;
-  for (unsigned i = 0; i < 4; ++i) {
-    length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
-  }
-  if (!MessageFits(length, capacity)) return StatusTooLong;
+  const uint32_t length = DefaultLength(samples);
+  // A length no default carrier of this image can have: the marker came by
+  // chance, from a sealed carrier's low bits (one in 65536 of them). Such a
+  // carrier answers as any sealed one does.
+  if (!MessageFits(length, capacity)) return MaybeSealed(image) ? readSealed() : StatusTooLong;
 
   const std::size_t size = static_cast<std::size_t>(PaddedPlaintextSize(length));
   SecretBuffer ciphertext(size);

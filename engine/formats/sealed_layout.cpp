@@ -22,20 +22,22 @@ uint64_t UsableSamples(uint64_t count) { return std::min(count, KeyedPermutation
 
 bool BitOf(const uint8_t* bytes, uint64_t bit) { return (bytes[bit / 8] >> (bit % 8)) & 1u; }
 
-// The two keys Argon2id gives for one password and salt; wiped when done.
+// The keys Argon2id gives for one password and salt; wiped when done.
 struct SealedKeys {
   uint8_t message[kSealedKeySize];
   uint8_t position[kSealedKeySize];
+  uint8_t balance[kSealedKeySize];
   ~SealedKeys() { SecureWipe(this, sizeof *this); }
 };
 
 bool DeriveKeys(std::string_view password, const uint8_t salt[kSealedSaltSize], const SealedProfile& profile,
                 SealedKeys* keys) {
-  uint8_t derived[2 * kSealedKeySize];
+  uint8_t derived[3 * kSealedKeySize];
   const bool ok = DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
                                     profile.cost, derived, sizeof derived);
   std::copy(derived, derived + kSealedKeySize, keys->message);
-  std::copy(derived + kSealedKeySize, derived + sizeof derived, keys->position);
+  std::copy(derived + kSealedKeySize, derived + 2 * kSealedKeySize, keys->position);
+  std::copy(derived + 2 * kSealedKeySize, derived + sizeof derived, keys->balance);
   SecureWipe(derived, sizeof derived);
   return ok;
 }
@@ -60,11 +62,37 @@ class AdditionalData {
   uint8_t bytes_[kContextSize + 1 + 8 + 8 + kSealedSaltSize];
 };
 
-// The samples that carry payload bits, in payload order.
+// The salt: bit k is the parity of the samples s with s mod 128 = k.
+void ReadSalt(const uint8_t* samples, uint64_t count, uint8_t salt[kSealedSaltSize]) {
+  uint8_t parity[kSealedHeaderSamples] = {};
+  const uint64_t usable = UsableSamples(count);
+  for (uint64_t s = 0; s < usable; ++s) parity[s % kSealedHeaderSamples] ^= samples[s] & 1u;
+  std::fill(salt, salt + kSealedSaltSize, 0);
+  for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) salt[k / 8] = static_cast<uint8_t>(salt[k / 8] | parity[k] << (k % 8));
+}
+
+// The samples that carry payload bits, in payload order, and those kept back
+// to set the salt's parities.
 class PayloadPositions {
  public:
-  PayloadPositions(const uint8_t positionKey[kSealedKeySize], uint64_t count)
-      : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {}
+  PayloadPositions(const uint8_t positionKey[kSealedKeySize], const uint8_t balanceKey[kSealedKeySize],
+                   uint64_t count)
+      : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {
+    const uint64_t usable = UsableSamples(count);
+    uint8_t stream[8 * kSealedHeaderSamples];
+    KeyStream(balanceKey, stream, sizeof stream);
+    for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) {
+      const uint64_t groupSize = usable / kSealedHeaderSamples + (k < usable % kSealedHeaderSamples ? 1 : 0);
+      keptBack_[k] = LoadLe64(stream + 8 * k) % groupSize;
+    }
+    SecureWipe(stream, sizeof stream);
+  }
+  ~PayloadPositions() { SecureWipe(keptBack_, sizeof keptBack_); }
+  PayloadPositions(const PayloadPositions&) = delete;
+  PayloadPositions& operator=(const PayloadPositions&) = delete;
+
+  // The sample kept back in group k.
+  uint64_t KeptBack(uint64_t k) const { return k + kSealedHeaderSamples * keptBack_[k]; }
 
   // Calls visit(offset, sample index) for payload bits first + offset, offset
   // from 0 to count - 1, in order. The samples lie far apart in memory: their indices are worked out
@@ -77,7 +105,7 @@ class PayloadPositions {
     for (uint64_t start = 0; start < count; start += kBatch) {
       const std::size_t size = static_cast<std::size_t>(std::min<uint64_t>(kBatch, count - start));
       for (std::size_t i = 0; i < size; ++i) {
-        batch[i] = kSealedHeaderSamples + permutation_(first + start + i);
+        batch[i] = SampleOf(permutation_(first + start + i));
         __builtin_prefetch(samples + batch[i]);
       }
       for (std::size_t i = 0; i < size; ++i) visit(start + i, batch[i]);
@@ -85,7 +113,17 @@ class PayloadPositions {
   }
 
  private:
+  // The sample numbered `v` among those not kept back: the u-th of group k,
+  // counting past the one kept back.
+  uint64_t SampleOf(uint64_t v) const {
+    const uint64_t k = v % kSealedHeaderSamples;
+    uint64_t u = v / kSealedHeaderSamples;
+    u += u >= keptBack_[k] ? 1 : 0;
+    return k + kSealedHeaderSamples * u;
+  }
+
   KeyedPermutation permutation_;
+  uint64_t keptBack_[kSealedHeaderSamples];
 };
 
 // Reads payload bytes [first, first + size) into `out`.
@@ -138,12 +176,8 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   const uint32_t length = static_cast<uint32_t>(message.size());
   const uint32_t stored = static_cast<uint32_t>(SealedStoredLength(length, capacity));
 
-  // A salt that began with the default format's marker would send readers
-  // down the wrong path first; drawing again costs nothing measurable.
   uint8_t salt[kSealedSaltSize];
-  do {
-    settings.random(salt, sizeof salt);
-  } while (salt[0] == kMarker[0] && salt[1] == kMarker[1]);
+  settings.random(salt, sizeof salt);
   SealedKeys keys;
   if (!DeriveKeys(password, salt, settings.profile, &keys)) return StatusOutOfMemory;
   const AdditionalData extra(settings.profile, salt);
@@ -165,19 +199,25 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   SealBytes(keys.message, bodyNonce, extra.data(), extra.size(), body.data(), body.size(),
             payload.data() + kPayloadHeadSize);
 
-  // One direction bit for every bit written, header first, used where the
+  // One direction bit for every bit written, payload first, used where the
   // sample has to change.
   const uint64_t payloadBits = 8 * uint64_t{payload.size()};
-  std::vector<uint8_t> directions((kSealedHeaderSamples + payloadBits + 7) / 8);
+  std::vector<uint8_t> directions((payloadBits + kSealedHeaderSamples + 7) / 8);
   settings.random(directions.data(), directions.size());
 
-  for (uint64_t s = 0; s < kSealedHeaderSamples; ++s) {
-    MatchBit(&samples[s], BitOf(salt, s), BitOf(directions.data(), s));
-  }
-  const PayloadPositions positions(keys.position, count);
+  const PayloadPositions positions(keys.position, keys.balance, count);
   positions.ForEachBit(samples, 0, payloadBits, [&](uint64_t bit, uint64_t sample) {
-    MatchBit(&samples[sample], BitOf(payload.data(), bit), BitOf(directions.data(), kSealedHeaderSamples + bit));
+    MatchBit(&samples[sample], BitOf(payload.data(), bit), BitOf(directions.data(), bit));
   });
+  // The payload is in place: each salt bit whose parity is wrong now takes
+  // the one sample of its group that carries nothing else.
+  uint8_t parities[kSealedSaltSize];
+  ReadSalt(samples, count, parities);
+  for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) {
+    uint8_t& sample = samples[positions.KeptBack(k)];
+    const bool bit = (sample & 1u) ^ BitOf(parities, k) ^ BitOf(salt, k);
+    MatchBit(&sample, bit, BitOf(directions.data(), payloadBits + k));
+  }
   return StatusOk;
 }
 
@@ -186,14 +226,12 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view p
   const int32_t capacity = SealedCapacityForSamples(count);
   if (capacity < 0) return StatusNoMessageOrWrongPassword;
 
-  uint8_t salt[kSealedSaltSize] = {};
-  for (uint64_t s = 0; s < kSealedHeaderSamples; ++s) {
-    salt[s / 8] = static_cast<uint8_t>(salt[s / 8] | (samples[s] & 1u) << (s % 8));
-  }
+  uint8_t salt[kSealedSaltSize];
+  ReadSalt(samples, count, salt);
   SealedKeys keys;
   if (!DeriveKeys(password, salt, profile, &keys)) return StatusOutOfMemory;
   const AdditionalData extra(profile, salt);
-  const PayloadPositions positions(keys.position, count);
+  const PayloadPositions positions(keys.position, keys.balance, count);
 
   uint8_t head[kPayloadHeadSize];
   ReadPayload(samples, positions, 0, sizeof head, head);

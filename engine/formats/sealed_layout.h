@@ -1,17 +1,27 @@
 // The sealed carrier format over a flat array of 8-bit samples: an opt-in
 // second format that resists password guessing, tampering and detection.
 //
-// Samples 0..127 carry a 16-byte random salt in bit 0, salt byte k in samples
-// 8k..8k+7, least significant bit first. That is all a carrier shows. The
-// version and the key derivation's cost are not stored: they belong to a
-// profile that the reader knows, so no field holds a value that would mark
-// the image as a carrier. (A later build that raises the cost adds a profile
-// and tries each in turn.)
+// The carrier is a picture's colour samples (an alpha channel is left
+// alone), n of them, at most 2^32. The 16-byte random salt is spread over all
+// of them: salt bit k (byte k / 8, bit k % 8) is the parity, the exclusive or
+// of bit 0, of the samples s < n with s mod 128 = k. Writing a salt bit
+// changes at most one sample of its 1/128th of the picture, so no sample at a
+// fixed place changes more often than any other. That is all a carrier
+// shows. The version and the key derivation's cost are not stored: they
+// belong to a profile that the reader knows, so no field holds a value that
+// would mark the image as a carrier. (A later build that raises the cost adds
+// a profile and tries each in turn.)
 //
-// Argon2id over the password and the salt, at the profile's cost, gives 64
-// bytes: a message key and a position key. The payload's bits, byte by byte
-// and least significant bit first, go to samples 128 + P(0), 128 + P(1), ...
-// where P is the position key's permutation of the samples after the salt.
+// Argon2id over the password and the salt, at the profile's cost, gives 96
+// bytes: a message key, a position key and a balance key. Group k, the
+// samples k + 128 t for t < g(k) (g(k) is n / 128, plus one when k < n mod
+// 128), keeps one sample back: its t is r(k) = word k of the balance key's
+// ChaCha20 stream (8 bytes, little-endian) modulo g(k). The other n - 128
+// samples are numbered v = k + 128 u, sample k + 128 (u + [u >= r(k)]), and
+// the payload's bits, byte by byte and least significant bit first, go to
+// the samples numbered P(0), P(1), ..., where P is the position key's
+// permutation of 0..n-129. Once they are written, each group whose parity
+// differs from its salt bit has its kept-back sample changed.
 // The payload:
 //
 //   nonce                         24 bytes, random
@@ -28,9 +38,9 @@
 // is the message length rounded up to a size bucket, so carriers show only
 // roughly how long their message is.
 //
-// Each bit is written by LSB matching: a sample whose bit 0 already holds the
-// bit stays; any other gets 1 added or taken away, at random (0 always goes
-// up, 255 always down). Unlike replacing bit 0, this leaves no trace in the
+// Each payload bit, then each parity, is written by LSB matching: a sample
+// whose bit 0 already holds the bit stays; any other gets 1 added or taken
+// away, at random (0 always goes up, 255 always down). Unlike replacing bit 0, this leaves no trace in the
 // pairs of neighbouring values that standard steganalysis counts.
 #pragma once
 
@@ -65,6 +75,7 @@ struct SealedSettings {
   RandomSource random = RandomBytes;
 };
 
+// Samples kept back to set the salt's parities, one per salt bit.
 constexpr uint64_t kSealedHeaderSamples = 8 * kSealedSaltSize;
 // Payload bytes besides the message: nonce, length box, message box's tag.
 constexpr uint64_t kSealedOverhead = kSealedNonceSize + 8 + 2 * kSealedTagSize;
@@ -83,7 +94,7 @@ int32_t SealedCapacityForSamples(uint64_t sampleCount);
 uint64_t SealedStoredLength(uint64_t length, int32_t capacity);
 
 // Hides `message` under `password` in `count` samples, which must be exactly
-// the samples a reader of the saved carrier will see. StatusOk, StatusTooLong
+// the colour samples a reader of the saved carrier will see. StatusOk, StatusTooLong
 // (nothing changed) or StatusOutOfMemory (nothing changed). Runs one key
 // derivation: about a second with the real profile.
 [[nodiscard]]

@@ -177,14 +177,23 @@ std::string GreyWithHiddenBytes(const TempDir& dir, int w, int h, const std::vec
 }
 
 TEST_F(EngineTest, StoredLengthBeyondCapacityIsRefused) {
-  // 40 x 40 grey: 1600 samples, capacity 190.
-  const std::string path = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 191, 0, 0, 0});
-  EXPECT_EQ(CreateEngine(path, "")->Capacity(), 190);
+  // 20 x 20 grey: 400 samples, capacity 30, too small to be sealed.
+  const std::string path = GreyWithHiddenBytes(dir_, 20, 20, {0xDE, 0xAD, 31, 0, 0, 0});
+  EXPECT_EQ(CreateEngine(path, "")->Capacity(), 30);
   EXPECT_EQ(CreateEngine(path, "pw")->Extract(), StatusTooLong);
-  const std::string huge = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 0xFF, 0xFF, 0xFF, 0xFF});
+  const std::string huge = GreyWithHiddenBytes(dir_, 20, 20, {0xDE, 0xAD, 0xFF, 0xFF, 0xFF, 0xFF});
   EXPECT_EQ(CreateEngine(huge, "pw")->Extract(), StatusTooLong);
-  const std::string fits = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 190, 0, 0, 0});
+  const std::string fits = GreyWithHiddenBytes(dir_, 20, 20, {0xDE, 0xAD, 30, 0, 0, 0});
   EXPECT_EQ(CreateEngine(fits, "pw")->Extract(), StatusBadPassword);  // noise, not a message
+
+  // 40 x 40 grey: 1600 samples, capacity 190, large enough to be sealed. No
+  // default carrier has a longer length: the marker came by chance from a
+  // sealed carrier's low bits, which answers as sealed carriers do.
+  const std::string large = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 191, 0, 0, 0});
+  EXPECT_EQ(CreateEngine(large, "")->Capacity(), 190);
+  EXPECT_EQ(CreateEngine(large, "pw")->Extract(), StatusNoMessageOrWrongPassword);
+  const std::string largeFits = GreyWithHiddenBytes(dir_, 40, 40, {0xDE, 0xAD, 190, 0, 0, 0});
+  EXPECT_EQ(CreateEngine(largeFits, "pw")->Extract(), StatusBadPassword);
 }
 
 // Both terminator bytes decide: a wrong password leaves both right once in

@@ -72,11 +72,14 @@ TEST(HeaderCapacity, EqualsTheDecodedCapacity) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
     c.write(path);
-    const uint64_t decoded = test::LoadSamples(path).size();
+    int channels = 0;
+    const uint64_t decoded = test::LoadSamples(path, &channels).size();
     ASSERT_GT(decoded, 0u);
+    // The sealed format leaves alpha alone.
+    const uint64_t colour = decoded / channels * (channels == 2 || channels == 4 ? channels - 1 : channels);
     for (CarrierFormat format : {CarrierFormat::Default, CarrierFormat::Sealed}) {
       const int32_t capacity =
-          format == CarrierFormat::Sealed ? SealedCapacityForSamples(decoded) : CapacityForSamples(decoded);
+          format == CarrierFormat::Sealed ? SealedCapacityForSamples(colour) : CapacityForSamples(decoded);
       EXPECT_EQ(CreateEngine(path, "", format)->Capacity(), capacity);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -84,7 +85,10 @@ TEST_P(SealedEveryKind, ChangesSamplesByOneStepAtMostAndKeepsTheFormat) {
 
 TEST_P(SealedEveryKind, RoundTripsEveryEdgeLengthAndRefusesOneMore) {
   const int32_t capacity = Sealed(path_, "").Capacity();
-  ASSERT_EQ(capacity, SealedCapacityForSamples(LoadSamples(path_).size()));
+  // Alpha is left alone: only the colour channels count.
+  const int channels = GetParam().channelsAfterLoading;
+  const int colour = channels == 2 || channels == 4 ? channels - 1 : channels;
+  ASSERT_EQ(capacity, SealedCapacityForSamples(LoadSamples(path_).size() / channels * colour));
   ASSERT_GT(capacity, 100);
   for (int32_t length : {0, 1, 100, capacity}) {
     const std::string message = Text(static_cast<std::size_t>(length));
@@ -215,6 +219,91 @@ TEST_F(SealedEngine, ChangedCarrierNeverShowsAMessage) {
     for (uint64_t i = n - 1; i > 0; --i) data[i] = data[i - 1];
   });
   EXPECT_EQ(Reader(path, "pw").Extract(), StatusNoMessageOrWrongPassword);
+}
+
+TEST_F(SealedEngine, OpaqueAlphaStaysOpaque) {
+  // One changed alpha sample in an all-opaque plane would show at a glance.
+  constexpr int kWidth = 40, kHeight = 40;
+  const test::SampleFunction photo = PhotoLike(9);
+  const auto opaque = [photo](int alphaChannel) {
+    return [photo, alphaChannel](int x, int y, int c) -> uint16_t { return c == alphaChannel ? 255 : photo(x, y, c); };
+  };
+  test::PngRecipe palette;
+  palette.width = kWidth, palette.height = kHeight, palette.colourType = 3;
+  palette.palette = test::TestPalette(256);
+  palette.paletteAlpha.assign(256, 255);
+  const struct {
+    const char* what;
+    int channels;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"RGBA", 4, [&](const std::string& p) { test::WritePng(p, kWidth, kHeight, PngKind::Rgba, 8, opaque(3)); }},
+      {"grey and alpha", 2,
+       [&](const std::string& p) { test::WritePng(p, kWidth, kHeight, PngKind::GreyAlpha, 8, opaque(1)); }},
+      {"palette with transparency", 4, [&](const std::string& p) { test::WritePngFile(p, palette, photo); }},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_.File("opaque.png");
+    c.make(path);
+    int channels = 0;
+    const auto cover = LoadSamples(path, &channels);
+    ASSERT_EQ(channels, c.channels) << c.what;
+    const int32_t capacity = Sealed(path, "").Capacity();
+    ASSERT_EQ(capacity, SealedCapacityForSamples(uint64_t{kWidth} * kHeight * (c.channels - 1))) << c.what;
+    ASSERT_EQ(Sealed(path, "pw").Embed(Text(static_cast<std::size_t>(capacity))), StatusOk) << c.what;
+    const auto after = LoadSamples(path);
+    ASSERT_EQ(after.size(), cover.size()) << c.what;
+    const std::size_t alpha = cover.size() / c.channels * (c.channels - 1);
+    EXPECT_TRUE(std::equal(cover.begin() + alpha, cover.end(), after.begin() + alpha)) << c.what;
+    EXPECT_FALSE(std::equal(cover.begin(), cover.begin() + alpha, after.begin())) << c.what;
+    Magic reader = Reader(path, "pw");
+    ASSERT_EQ(reader.Extract(), StatusOk) << c.what;
+    EXPECT_EQ(reader.Message(), Text(static_cast<std::size_t>(capacity))) << c.what;
+  }
+}
+
+TEST_F(SealedEngine, SealedCarrierThatSpellsTheMarkerStillAnswersAsSealed) {
+  // A cover whose first low bits spell the default format's marker and a
+  // length no carrier of it can have. A short sealed message rarely touches
+  // those samples; when it does not, the carrier begins like a damaged
+  // default carrier and must still open, or when changed answer as a sealed
+  // carrier does.
+  const std::string path = MakePng("c.png");
+  EditSamples(path, [](uint8_t* data, uint64_t n) {
+    SampleView view(data, n);
+    view.WriteHiddenByte(0, kMarker[0]);
+    view.WriteHiddenByte(1, kMarker[1]);
+    for (uint64_t i = 2; i < kHeaderBytes; ++i) view.WriteHiddenByte(i, 0xFF);
+  });
+  const auto cover = ReadFileBytes(path);
+  const auto spellsTheMarker = [&path] {
+    auto samples = LoadSamples(path);
+    const SampleView view(samples.data(), samples.size());
+    return view.ReadHiddenByte(0) == kMarker[0] && view.ReadHiddenByte(1) == kMarker[1] &&
+           view.ReadHiddenByte(5) == 0xFF;
+  };
+  int tries = 0;
+  do {
+    test::WriteFileBytes(path, cover);
+    ASSERT_EQ(Sealed(path, "pw").Embed("marked"), StatusOk);
+    ASSERT_LT(++tries, 50);
+  } while (!spellsTheMarker());
+  Magic reader = Reader(path, "pw");
+  ASSERT_EQ(reader.Extract(), StatusOk);
+  EXPECT_EQ(reader.Message(), "marked");
+  EXPECT_EQ(Reader(path, "wrong").Extract(), StatusNoMessageOrWrongPassword);
+  EditSamples(path, [](uint8_t* data, uint64_t n) { data[n / 2] ^= 1; });
+  EXPECT_EQ(Reader(path, "pw").Extract(), StatusNoMessageOrWrongPassword);
+
+  // Too small to be sealed, the same start is still a length that does not fit.
+  const std::string tiny = MakePng("tiny.png", 20, 10, PngKind::Grey);
+  EditSamples(tiny, [](uint8_t* data, uint64_t n) {
+    SampleView view(data, n);
+    view.WriteHiddenByte(0, kMarker[0]);
+    view.WriteHiddenByte(1, kMarker[1]);
+    for (uint64_t i = 2; i < kHeaderBytes; ++i) view.WriteHiddenByte(i, 0xFF);
+  });
+  EXPECT_EQ(Reader(tiny, "pw", Refusing()).Extract(), StatusTooLong);
 }
 
 TEST_F(SealedEngine, EitherFormatOverwritesTheOther) {

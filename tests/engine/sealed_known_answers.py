@@ -2,7 +2,8 @@
 """Computes the known answers of sealed_layout_test.cpp from the written-down
 layout alone, without the engine's code: libsodium is called directly (through
 ctypes) for Argon2id, XChaCha20-Poly1305 and ChaCha20, and everything else --
-salt bits, the Feistel permutation, the payload, LSB matching -- is done here.
+salt parities, the kept-back samples, the Feistel permutation, the payload,
+LSB matching -- is done here.
 
     /usr/bin/python3 tests/engine/sealed_known_answers.py
 """
@@ -107,25 +108,46 @@ def match(samples, s, b, up):
 capacity = (COUNT - 128) // 8 - 64
 stored = padme(len(MESSAGE), capacity)
 salt = scripted_random(0, 16)
-assert salt[:2] != b"\xde\xad"
-keys = argon2id(PASSWORD, salt, 64)
+keys = argon2id(PASSWORD, salt, 96)
 extra = b"lumenkeep sealed" + bytes([VERSION]) + PASSES.to_bytes(8, "little") + MEMORY.to_bytes(8, "little") + salt
 nonce = scripted_random(16, 24)
 lengths = len(MESSAGE).to_bytes(4, "little") + stored.to_bytes(4, "little")
 payload = nonce + seal(keys[:32], nonce, extra, lengths) + \
     seal(keys[:32], next_nonce(nonce), extra, MESSAGE + bytes(stored - len(MESSAGE)))
-directions = scripted_random(40, (128 + 8 * len(payload) + 7) // 8)
+payload_bits = 8 * len(payload)
+directions = scripted_random(40, (payload_bits + 128 + 7) // 8)
+
+
+def group_size(k):
+    return COUNT // 128 + (1 if k < COUNT % 128 else 0)
+
+
+balance = chacha20(keys[64:96], 8 * 128)
+kept_back = [int.from_bytes(balance[8 * k:8 * k + 8], "little") % group_size(k) for k in range(128)]
+
+
+def sample_of(v):
+    k, u = v % 128, v // 128
+    return k + 128 * (u + (1 if u >= kept_back[k] else 0))
+
+
+def parity(samples, k):
+    return sum(samples[s] & 1 for s in range(k, COUNT, 128)) % 2
+
 
 samples = bytearray(COVER)
-for s in range(128):
-    match(samples, s, bit(salt, s), bit(directions, s))
-positions = Permutation(keys[32:], COUNT - 128)
-for j in range(8 * len(payload)):
-    match(samples, 128 + positions(j), bit(payload, j), bit(directions, 128 + j))
+positions = Permutation(keys[32:64], COUNT - 128)
+for j in range(payload_bits):
+    match(samples, sample_of(positions(j)), bit(payload, j), bit(directions, j))
+for k in range(128):
+    s = k + 128 * kept_back[k]
+    match(samples, s, (samples[s] & 1) ^ parity(samples, k) ^ bit(salt, k), bit(directions, payload_bits + k))
+assert all(parity(samples, k) == bit(salt, k) for k in range(128))
 
 print("capacity", capacity, "stored", stored)
 print("keys    ", keys.hex())
 print("payload ", payload.hex())
-print("positions of bits 0..15", [128 + positions(j) for j in range(16)])
+print("kept back ", [k + 128 * kept_back[k] for k in range(8)], "...")
+print("positions of bits 0..15", [sample_of(positions(j)) for j in range(16)])
 print("changed samples", sum(a != b for a, b in zip(samples, COVER)))
 print("samples sha256", hashlib.sha256(samples).hexdigest())

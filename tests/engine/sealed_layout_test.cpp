@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,15 +127,18 @@ TEST(SealedLayout, KnownAnswer) {
                         Cheap(ScriptedRandom())),
             StatusOk);
 
-  // The salt is the first 16 scripted bytes, in the low bits of samples 0..127.
-  for (std::size_t s = 0; s < 128; ++s) {
-    const uint8_t saltByte = static_cast<uint8_t>(((s / 8) * 29 + 7) % 256);
-    ASSERT_EQ(samples[s] & 1, (saltByte >> (s % 8)) & 1) << "sample " << s;
+  // The salt is the first 16 scripted bytes, bit k the parity of the
+  // samples k, k + 128, k + 256, ...
+  for (std::size_t k = 0; k < 128; ++k) {
+    const uint8_t saltByte = static_cast<uint8_t>(((k / 8) * 29 + 7) % 256);
+    int parity = 0;
+    for (std::size_t s = k; s < samples.size(); s += 128) parity ^= samples[s] & 1;
+    ASSERT_EQ(parity, (saltByte >> (k % 8)) & 1) << "salt bit " << k;
   }
   std::size_t changed = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) changed += samples[i] != cover[i];
-  EXPECT_EQ(changed, 434u);
-  EXPECT_EQ(Digest(samples), "0d1b9998df8aba1ff8093cedf4a3b5e18b35c9820fa525f862a15d6d916a5cc6");
+  EXPECT_EQ(changed, 456u);
+  EXPECT_EQ(Digest(samples), "cf179bdc313edffa4e7a86e3c087251fec8d76edf20876585eb7e207b8943909");
 
   std::string message;
   ASSERT_EQ(Read(samples, "kat password", &message), StatusOk);
@@ -176,10 +181,10 @@ TEST(SealedLayout, BinaryMessagesAndPasswordsComeBackWhole) {
   EXPECT_EQ(Read(samples, "", &read), StatusNoMessageOrWrongPassword);
 }
 
-TEST(SealedLayout, EveryCarryingSampleIsCheckedAndNoOtherMatters) {
-  // 1000 samples, a 19-byte message stored as 32: the salt and 96 payload
-  // bytes use 128 + 768 samples. Changing bit 0 of any of them must make the
-  // carrier refuse to open; changing any other sample must not matter.
+TEST(SealedLayout, EverySampleIsChecked) {
+  // 1000 samples, a 19-byte message stored as 32: 96 payload bytes use 768
+  // samples, and every sample counts towards a salt bit. Changing bit 0 of
+  // any of them must make the carrier refuse to open.
   Samples carrier(1000);
   for (std::size_t i = 0; i < carrier.size(); ++i) carrier[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
   ASSERT_EQ(WriteSealed(carrier.data(), carrier.size(), "sealed known answer", "pw", Cheap()), StatusOk);
@@ -197,7 +202,7 @@ TEST(SealedLayout, EveryCarryingSampleIsCheckedAndNoOtherMatters) {
       ++refused;
     }
   }
-  EXPECT_EQ(refused, 128u + 8 * (64 + 32));
+  EXPECT_EQ(refused, carrier.size());
 }
 
 TEST(SealedLayout, ChangesSamplesByOneStepAtMostAndStaysInRange) {
@@ -236,9 +241,42 @@ TEST(SealedLayout, SpreadsTheMessageOverTheWholeImage) {
   const Samples cover = samples;
   ASSERT_EQ(WriteSealed(samples.data(), kCount, Text(500), "pw", Cheap()), StatusOk);
   int tenths[10] = {};
-  for (std::size_t i = 128; i < kCount; ++i) tenths[i * 10 / kCount] += samples[i] != cover[i];
-  // (500 + 64) * 8 bits, half of them changing a sample: about 225 per tenth.
-  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], 225, 75) << "tenth " << t;
+  for (std::size_t i = 0; i < kCount; ++i) tenths[i * 10 / kCount] += samples[i] != cover[i];
+  // (500 + 64) * 8 bits and 128 parities, half of them changing a sample:
+  // about 232 per tenth.
+  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], 232, 75) << "tenth " << t;
+}
+
+TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
+  // Over many carriers of one short message, each region's samples change
+  // about as often as the picture's as a whole: (32 + 64) * 8 payload bits
+  // and 128 salt parities, each changing a sample half the time, spread
+  // over 4000 samples: about 11%.
+  constexpr std::size_t kCount = 4000;
+  constexpr int kCarriers = 200;
+  const struct {
+    const char* what;
+    std::size_t first, size;
+  } regions[] = {{"first 128", 0, 128}, {"first 16", 0, 16}, {"last 128", kCount - 128, 128}, {"all", 0, kCount}};
+  std::vector<int> changed(std::size(regions));
+  for (int c = 0; c < kCarriers; ++c) {
+    Samples samples = Cover(kCount, static_cast<uint32_t>(c + 1));
+    const Samples cover = samples;
+    ASSERT_EQ(WriteSealed(samples.data(), kCount, "m", "pw", Cheap()), StatusOk);
+    for (std::size_t r = 0; r < std::size(regions); ++r) {
+      for (std::size_t i = regions[r].first; i < regions[r].first + regions[r].size; ++i) {
+        changed[r] += samples[i] != cover[i];
+      }
+    }
+  }
+  const double overall = static_cast<double>(changed.back()) / (kCarriers * kCount);
+  EXPECT_NEAR(overall, 0.112, 0.01);
+  for (std::size_t r = 0; r < std::size(regions); ++r) {
+    const double rate = static_cast<double>(changed[r]) / (kCarriers * regions[r].size);
+    // Four standard deviations of the count around the overall rate.
+    const double spread = 4 * std::sqrt(overall * (1 - overall) / (kCarriers * regions[r].size));
+    EXPECT_NEAR(rate, overall, spread) << regions[r].what;
+  }
 }
 
 TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
@@ -249,23 +287,6 @@ TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
   std::string message;
   ASSERT_EQ(Read(a, "same", &message), StatusOk);
   ASSERT_EQ(Read(b, "same", &message), StatusOk);
-}
-
-TEST(SealedLayout, SaltNeverStartsWithTheDefaultFormatsMarker) {
-  // A source whose first 16 bytes would put the marker in front.
-  auto next = std::make_shared<int>(0);
-  const RandomSource markerFirst = [next](uint8_t* out, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i, ++*next) {
-      out[i] = *next == 0 ? kMarker[0] : *next == 1 ? kMarker[1] : static_cast<uint8_t>(*next);
-    }
-  };
-  Samples samples = Cover(4000);
-  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", Cheap(markerFirst)), StatusOk);
-  const SampleView view(samples.data(), samples.size());
-  EXPECT_EQ(view.ReadHiddenByte(0), 16);  // the second draw
-  EXPECT_EQ(view.ReadHiddenByte(1), 17);
-  std::string message;
-  EXPECT_EQ(Read(samples, "pw", &message), StatusOk);
 }
 
 TEST(SealedLayout, OpensOnlyUnderTheProfileItWasMadeWith) {
@@ -309,7 +330,7 @@ Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32
   Samples samples = Cover(count);
   uint8_t salt[kSealedSaltSize];
   for (std::size_t i = 0; i < sizeof salt; ++i) salt[i] = static_cast<uint8_t>(0x30 + i);
-  uint8_t keys[2 * kSealedKeySize];
+  uint8_t keys[3 * kSealedKeySize];
   EXPECT_TRUE(DerivePasswordKey(reinterpret_cast<const uint8_t*>("pw"), 2, salt, kCheap.cost, keys, sizeof keys));
   std::vector<uint8_t> extra(std::begin("lumenkeep sealed"), std::end("lumenkeep sealed") - 1);
   extra.push_back(kCheap.version);
@@ -332,13 +353,25 @@ Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32
   NextNonce(nonce);
   SealBytes(keys, nonce, extra.data(), extra.size(), body.data(), body.size(), payload.data() + 48);
 
-  for (std::size_t s = 0; s < 128; ++s) {
-    samples[s] = static_cast<uint8_t>((samples[s] & 0xFE) | ((salt[s / 8] >> (s % 8)) & 1));
+  uint8_t stream[8 * 128];
+  KeyStream(keys + 2 * kSealedKeySize, stream, sizeof stream);
+  uint64_t keptBack[128];
+  for (uint64_t k = 0; k < 128; ++k) {
+    uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = word << 8 | stream[8 * k + i];
+    keptBack[k] = word % (count / 128 + (k < count % 128 ? 1 : 0));
   }
   const KeyedPermutation positions(keys + kSealedKeySize, count - 128);
   for (uint64_t bit = 0; bit < 8 * payload.size(); ++bit) {
-    uint8_t& sample = samples[128 + positions(bit)];
+    const uint64_t v = positions(bit);
+    const uint64_t k = v % 128, u = v / 128;
+    uint8_t& sample = samples[k + 128 * (u + (u >= keptBack[k] ? 1 : 0))];
     sample = static_cast<uint8_t>((sample & 0xFE) | ((payload[bit / 8] >> (bit % 8)) & 1));
+  }
+  for (uint64_t k = 0; k < 128; ++k) {
+    int parity = 0;
+    for (uint64_t s = k; s < count; s += 128) parity ^= samples[s] & 1;
+    samples[k + 128 * keptBack[k]] ^= static_cast<uint8_t>(parity ^ ((salt[k / 8] >> (k % 8)) & 1));
   }
   return samples;
 }
