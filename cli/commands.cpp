@@ -56,12 +56,12 @@ ReadOutcome ReadMessage(const std::optional<std::string>& file, std::size_t limi
 }
 
 // The most message bytes worth reading for `image`, known before the message
-// is read; empty, after saying why, when the image cannot be loaded.
-std::optional<int32_t> MessageLimit(const std::string& image, CarrierFormat format, int* exitCode) {
-  const std::unique_ptr<ImpExp> probe = CreateEngine(image, "", format);
-  const int32_t capacity = probe->Capacity();
+// is read from `probe`, an engine without password; empty, after saying why,
+// when the image cannot be loaded.
+std::optional<int32_t> MessageLimit(ImpExp& probe, const std::string& image, int* exitCode) {
+  const int32_t capacity = probe.Capacity();
   if (capacity == StatusLoadFailed) {
-    *exitCode = EngineFailure(*probe, capacity, image);
+    *exitCode = EngineFailure(probe, capacity, image);
     return std::nullopt;
   }
   return capacity;
@@ -85,7 +85,9 @@ int Hide(const Options& options) {
     return Fail("--output must end in .png or .bmp: '" + *options.output + "'");
   }
   int exitCode = kExitUsage;
-  const std::optional<int32_t> limit = MessageLimit(options.image, FormatOf(options), &exitCode);
+  // Asked about the image before the message and the password are read.
+  const std::unique_ptr<ImpExp> probe = CreateEngine(options.image, "", FormatOf(options));
+  const std::optional<int32_t> limit = MessageLimit(*probe, options.image, &exitCode);
   if (!limit) return exitCode;
   if (*limit < 0) {
     std::cerr << StatusTextOf(StatusTooLong) << "\n" << options.image << ": the image is too small to hold a message\n";
@@ -107,7 +109,7 @@ int Hide(const Options& options) {
   }
 
   // Said before the password is asked, while the user can still stop.
-  if (CreateEngine(options.image, "", FormatOf(options))->EightBitPictureInSixteenBits()) {
+  if (probe->EightBitPictureInSixteenBits()) {
     std::cerr << options.image << ": this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can see "
                  "it, so an 8-bit copy of the picture is better\n";
   }

@@ -133,6 +133,8 @@ class Frame : public wxFrame {
   void CellEdited(long row, int column, const wxString& text);
   void AddKey();
   void RemoveKeys(const std::vector<long>& rows);
+  // The rows selected in the key list, in order.
+  std::vector<long> SelectedRows() const;
   // Makes `row` the list's caret and its one selected row, as the arrow keys
   // do, but leaves the clipboard alone.
   void SelectOnly(long row);

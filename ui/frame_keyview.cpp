@@ -114,15 +114,9 @@ void Frame::OnListKey(wxListEvent& event) {
       AddKey();
       break;
     case WXK_DELETE:
-    case WXK_NUMPAD_DELETE: {
-      std::vector<long> selected;
-      for (long row = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-           row = keyList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-        selected.push_back(row);
-      }
-      RemoveKeys(selected);
+    case WXK_NUMPAD_DELETE:
+      RemoveKeys(SelectedRows());
       break;
-    }
     case WXK_F2:
       // Renaming, as in file managers: the key.
       EditCell(focused, 0);
@@ -221,13 +215,19 @@ void Frame::AddKey() {
 
 void Frame::SelectOnly(long row) {
   selectingQuietly = true;
-  for (long selected = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); selected != -1;
-       selected = keyList->GetNextItem(selected, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-    keyList->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
-  }
+  for (long selected : SelectedRows()) keyList->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
   const long state = wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED;
   keyList->SetItemState(row, state, state);
   selectingQuietly = false;
+}
+
+std::vector<long> Frame::SelectedRows() const {
+  std::vector<long> rows;
+  for (long row = keyList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+       row = keyList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 void Frame::RemoveKeys(const std::vector<long>& rows) {

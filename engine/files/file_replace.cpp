@@ -27,8 +27,6 @@ constexpr mode_t kPrivate = 0600;
 // Block size of the in-place copy.
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
-using Descriptor = UniqueFd;
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -136,9 +134,9 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
     copy.Remove();
     return false;
   }
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  UniqueFd out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   struct stat now;
-  if (out.get() < 0 || ::fstat(out.get(), &now) != 0 || now.st_dev != original.st_dev ||
+  if (!out.valid() || ::fstat(out.get(), &now) != 0 || now.st_dev != original.st_dev ||
       now.st_ino != original.st_ino) {
     copy.Remove();  // the file is untouched: nothing to recover
     return false;
@@ -193,14 +191,14 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
 
   const std::string folderPath = DirectoryOf(target);
   const std::string name = BaseNameOf(target);
-  Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return false;
+  UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return false;
   const TemporaryNames beside = TemporaryNames::Beside(name, NameMaxOf(folder.get()));
   RemoveStaleTemporaries(folder.get(), beside, target);
 
   // An existing file's temporary stays private until it has the file's identity.
   const mode_t temporaryMode = exists ? kPrivate : newFileMode;
-  Descriptor cache;
+  UniqueFd cache;
   TemporaryFile temporary;
   const bool inFolder = temporary.Create(folder.get(), folderPath, beside, temporaryMode);
   if (!inFolder) {
@@ -209,7 +207,7 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
     if (!exists || (errno != EACCES && errno != EPERM)) return false;
     std::string cachePath;
     cache.Reset(OpenUserCacheFolder(&cachePath));
-    if (cache.get() < 0) return false;
+    if (!cache.valid()) return false;
     const TemporaryNames elsewhere = TemporaryNames::Elsewhere(target, NameMaxOf(cache.get()));
     RemoveStaleTemporaries(cache.get(), elsewhere, target);
     if (!temporary.Create(cache.get(), cachePath, elsewhere, kPrivate)) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "crypto/secure_wipe.h"
@@ -27,39 +28,40 @@ uint64_t ColourSamples(const CarrierImage& image) {
 // Whether `image` is large enough to hold a sealed message.
 bool MaybeSealed(const CarrierImage& image) { return SealedCapacityForSamples(ColourSamples(image)) >= 0; }
 
-// The default format's length field, read from the leading samples.
-uint32_t DefaultLength(const SampleView& samples) {
+// The length a default-format stream at the start of `samples` announces:
+// empty without the marker, or when the length is more than an image of
+// `count` samples can hold (a marker that came by chance, from a sealed
+// carrier's low bits). `samples` must hold the first 48 samples, or all when
+// there are fewer.
+std::optional<uint32_t> DefaultStreamLength(const SampleView& samples, uint64_t count) {
+  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) return std::nullopt;
   uint32_t length = 0;
   for (unsigned i = 0; i < 4; ++i) length |= uint32_t{samples.ReadHiddenByte(2 + i)} << (8 * i);
+  if (!MessageFits(length, CapacityForSamples(count))) return std::nullopt;
   return length;
 }
 
+// The samples a default-format stream of a message of `length` bytes spans.
+uint64_t DefaultStreamSamples(uint64_t length) { return 8 * (kHeaderBytes + PaddedPlaintextSize(length)); }
+
 // How many leading samples reading the message in `image` needs: the
-// stream's marker and length field, and the ciphertext when the length fits
-// the image. Otherwise, every sample of an image large enough to be a sealed
-// carrier, whose message is spread over all of them (its leading bits may
-// spell the marker by chance). `image` must hold the first 48 samples, or all
-// when it has fewer.
+// default-format stream, or, without one, every sample of an image large
+// enough to be a sealed carrier, whose message is spread over all of them.
+// `image` must hold the first 48 samples, or all when it has fewer.
 uint64_t StreamSamples(CarrierImage& image) {
-  constexpr uint64_t kHeaderSamples = 8 * kHeaderBytes;
   const SampleView samples(image.Samples(), image.KeptSamples());
-  const uint32_t length = DefaultLength(samples);
-  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1] ||
-      !MessageFits(length, CapacityForSamples(image.SampleCount()))) {
-    return MaybeSealed(image) ? image.SampleCount() : kHeaderSamples;
+  if (const std::optional<uint32_t> length = DefaultStreamLength(samples, image.SampleCount())) {
+    return DefaultStreamSamples(*length);
   }
-  return kHeaderSamples + 8 * PaddedPlaintextSize(length);
+  return MaybeSealed(image) ? image.SampleCount() : 8 * kHeaderBytes;
 }
 
-// Where the default-format stream already in `samples` ends: 0 when they do
-// not start with the marker and a length the image can hold.
-uint64_t EarlierStreamEnd(uint8_t* samples, uint64_t count) {
-  const SampleView view(samples, count);
-  if (view.ReadHiddenByte(0) != kMarker[0] || view.ReadHiddenByte(1) != kMarker[1]) return 0;
-  uint32_t length = 0;
-  for (unsigned i = 0; i < 4; ++i) length |= uint32_t{view.ReadHiddenByte(2 + i)} << (8 * i);
-  if (!MessageFits(length, CapacityForSamples(count))) return 0;
-  return 8 * (kHeaderBytes + PaddedPlaintextSize(length));
+// Where the default-format stream already in `image` ends: 0 when there is
+// none.
+uint64_t EarlierStreamEnd(CarrierImage& image) {
+  const std::optional<uint32_t> length =
+      DefaultStreamLength(SampleView(image.Samples(), image.SampleCount()), image.SampleCount());
+  return length ? DefaultStreamSamples(*length) : 0;
 }
 
 // Replaces bit 0 of samples [first, end) with random bits. Each block of a
@@ -211,11 +213,11 @@ StatusCode Magic::Save(const std::string& message, const std::string& outputPath
     loadProblem_ = image.LoadProblem();
     return StatusLoadFailed;
   }
-  const uint64_t earlierEnd = EarlierStreamEnd(image.Samples(), image.SampleCount());
+  const uint64_t earlierEnd = EarlierStreamEnd(image);
   if (format_ == CarrierFormat::Sealed) return EmbedSealed(message, outputPath, image, outputFormat, earlierEnd);
 
   if (!MessageFits(message.size(), CapacityForSamples(image.SampleCount()))) return StatusTooLong;
-  const uint64_t streamSamples = 8 * (kHeaderBytes + PaddedPlaintextSize(message.size()));
+  const uint64_t streamSamples = DefaultStreamSamples(message.size());
   if (streamSamples > image.SamplesKeptAs(outputFormat)) return StatusTooLong;
 
   // A shorter message over a longer one: the old tail would still open.
@@ -279,23 +281,21 @@ StatusCode Magic::ExtractMessage() {
   if (!LoadImage(image, 8 * kHeaderBytes)) return StatusLoadFailed;
   if (missing() && !LoadImage(image, StreamSamples(image))) return StatusLoadFailed;
   if (missing() && !LoadImage(image)) return StatusLoadFailed;
-  const int32_t capacity = CapacityForSamples(image.SampleCount());
 
   const SampleView samples(image.Samples(), image.KeptSamples());
-  const auto readSealed = [&] {
-    return ReadSealed(image.Samples(), ColourSamples(image), password_.view(), sealed_.profile, &message_);
-  };
-  if (samples.ReadHiddenByte(0) != kMarker[0] || samples.ReadHiddenByte(1) != kMarker[1]) {
-    // Images too small to be sealed are answered at once, as before there
-    // was a second format.
-    if (!MaybeSealed(image)) return StatusNoMarker;
-    return readSealed();
+  const std::optional<uint32_t> stream = DefaultStreamLength(samples, image.SampleCount());
+  if (!stream) {
+    // Without the marker, or with a length no default carrier of this image
+    // can have (a sealed carrier's low bits spell the marker once in 65536):
+    // read as sealed. Images too small to be sealed are answered at once, as
+    // before there was a second format.
+    if (MaybeSealed(image)) {
+      return ReadSealed(image.Samples(), ColourSamples(image), password_.view(), sealed_.profile, &message_);
+    }
+    const bool marked = samples.ReadHiddenByte(0) == kMarker[0] && samples.ReadHiddenByte(1) == kMarker[1];
+    return marked ? StatusTooLong : StatusNoMarker;
   }
-  const uint32_t length = DefaultLength(samples);
-  // A length no default carrier of this image can have: the marker came by
-  // chance, from a sealed carrier's low bits (one in 65536 of them). Such a
-  // carrier answers as any sealed one does.
-  if (!MessageFits(length, capacity)) return MaybeSealed(image) ? readSealed() : StatusTooLong;
+  const uint32_t length = *stream;
 
   const std::size_t size = static_cast<std::size_t>(PaddedPlaintextSize(length));
   SecretBuffer ciphertext(size);

@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint64_t kFileHeaderSize = 14;
 
-constexpr auto Le32 = LoadLe32;
-constexpr auto PutLe32 = StoreLe32;
-constexpr auto PutLe16 = StoreLe16;
-
 // The stored row that holds image row `y` (row 0 is the top).
 uint32_t ImageRow(const BmpLayout& layout, uint32_t storedRow) {
   return layout.topDown ? storedRow : layout.height - 1 - storedRow;
@@ -104,7 +100,7 @@ void DecodeBytesRow(const uint8_t* in, uint32_t width, int bytesPerPixel, const 
 
 void DecodeMaskedRow(const uint8_t* in, uint32_t width, int bits, const MaskedChannel channel[3], RgbRow out) {
   for (uint32_t x = 0; x < width; ++x) {
-    const uint32_t pixel = bits == 16 ? LoadLe16(in + 2 * x) : Le32(in + 4 * x);
+    const uint32_t pixel = bits == 16 ? LoadLe16(in + 2 * x) : LoadLe32(in + 4 * x);
     out.red[x] = channel[0](pixel);
     out.green[x] = channel[1](pixel);
     out.blue[x] = channel[2](pixel);
@@ -199,21 +195,21 @@ bool ConvertTo24(InputFile& source, const BmpLayout& layout, const SamplePlanes&
   // A colour profile, embedded or named, moves behind the new pixel rows.
   uint64_t profileAt = 0, profileSize = 0;
   if (layout.headerSize >= 124) {
-    const uint32_t space = Le32(&info[kColourSpace]);
+    const uint32_t space = LoadLe32(&info[kColourSpace]);
     if (space == kProfileLinked || space == kProfileEmbedded) {
-      profileAt = kFileHeaderSize + Le32(&info[kProfileData]);
-      profileSize = Le32(&info[kProfileSize]);
+      profileAt = kFileHeaderSize + LoadLe32(&info[kProfileData]);
+      profileSize = LoadLe32(&info[kProfileSize]);
       if (profileAt > source.Size() || profileSize > source.Size() - profileAt) {
         // Points outside the file: say sRGB rather than point at nothing.
-        PutLe32(&info[kColourSpace], kColourSpaceSrgb);
+        StoreLe32(&info[kColourSpace], kColourSpaceSrgb);
         profileSize = 0;
       }
-      PutLe32(&info[kProfileData], profileSize == 0 ? 0 : static_cast<uint32_t>(layout.headerSize + pixelBytes));
-      PutLe32(&info[kProfileSize], static_cast<uint32_t>(profileSize));
+      StoreLe32(&info[kProfileData], profileSize == 0 ? 0 : static_cast<uint32_t>(layout.headerSize + pixelBytes));
+      StoreLe32(&info[kProfileSize], static_cast<uint32_t>(profileSize));
     }
   }
   if (layout.kind == BmpHeaderKind::Os2Core) {
-    PutLe16(&info[kCoreBitCount], 24);
+    StoreLe16(&info[kCoreBitCount], 24);
   } else {
     // An OS/2 2.x header may end before any of these fields; those it has
     // sit where Windows' do.
@@ -231,8 +227,8 @@ bool ConvertTo24(InputFile& source, const BmpLayout& layout, const SamplePlanes&
   const uint64_t dataOffset = kFileHeaderSize + layout.headerSize;
   const uint64_t fileSize = dataOffset + pixelBytes + profileSize;
   uint8_t fileHeader[kFileHeaderSize] = {'B', 'M'};
-  PutLe32(fileHeader + 2, fileSize > UINT32_MAX ? 0 : static_cast<uint32_t>(fileSize));
-  PutLe32(fileHeader + 10, static_cast<uint32_t>(dataOffset));
+  StoreLe32(fileHeader + 2, fileSize > UINT32_MAX ? 0 : static_cast<uint32_t>(fileSize));
+  StoreLe32(fileHeader + 10, static_cast<uint32_t>(dataOffset));
   out.Write(fileHeader, sizeof fileHeader);
   out.Write(info.data(), info.size());
   WriteRows24(planes, layout.topDown, out);
@@ -300,17 +296,17 @@ bool WritePlainBmp(const SamplePlanes& planes, OutputBuffer& out) {
   const uint64_t pixelBytes = Stride24(planes.width) * planes.height;
   const uint64_t fileSize = kFileHeaderSize + 40 + pixelBytes;
   uint8_t header[kFileHeaderSize + 40] = {'B', 'M'};
-  PutLe32(header + 2, fileSize > UINT32_MAX ? 0 : static_cast<uint32_t>(fileSize));
-  PutLe32(header + 10, kFileHeaderSize + 40);
+  StoreLe32(header + 2, fileSize > UINT32_MAX ? 0 : static_cast<uint32_t>(fileSize));
+  StoreLe32(header + 10, kFileHeaderSize + 40);
   uint8_t* info = header + kFileHeaderSize;
-  PutLe32(info, 40);
-  PutLe32(info + 4, planes.width);
-  PutLe32(info + 8, planes.height);
-  PutLe16(info + 12, 1);
-  PutLe16(info + kBitCount, 24);
-  PutLe32(info + kImageSize, static_cast<uint32_t>(pixelBytes));
-  PutLe32(info + 24, 2835);  // 72 dots per inch, in dots per metre
-  PutLe32(info + 28, 2835);
+  StoreLe32(info, 40);
+  StoreLe32(info + 4, planes.width);
+  StoreLe32(info + 8, planes.height);
+  StoreLe16(info + 12, 1);
+  StoreLe16(info + kBitCount, 24);
+  StoreLe32(info + kImageSize, static_cast<uint32_t>(pixelBytes));
+  StoreLe32(info + 24, 2835);  // 72 dots per inch, in dots per metre
+  StoreLe32(info + 28, 2835);
   out.Write(header, sizeof header);
   WriteRows24(planes, /*topDown=*/false, out);
   return !out.Failed();

@@ -13,9 +13,6 @@ namespace {
 constexpr uint64_t kFileHeaderSize = 14;
 constexpr uint64_t kLargestInfoHeader = 124;
 
-constexpr auto Le32 = LoadLe32;
-constexpr auto Le16 = LoadLe16;
-
 // One run of set bits, inside a pixel of `bits` bits. An empty mask is
 // allowed: that channel is then always 0.
 bool IsUsableMask(uint32_t mask, int bits) {
@@ -55,9 +52,9 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   if (size < kFileHeaderSize + 16) return kTruncated;
   if (!file.ReadAt(0, h, static_cast<std::size_t>(std::min<uint64_t>(size, sizeof h)))) return kTruncated;
 
-  const uint32_t offset = Le32(h + 10);
+  const uint32_t offset = LoadLe32(h + 10);
   const uint8_t* info = h + kFileHeaderSize;
-  const uint32_t headerSize = Le32(info);
+  const uint32_t headerSize = LoadLe32(info);
   BmpHeaderKind kind;
   switch (headerSize) {
     case 12: kind = BmpHeaderKind::Os2Core; break;
@@ -75,17 +72,17 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   uint8_t fields[40] = {};
   int32_t width, height;
   if (kind == BmpHeaderKind::Os2Core) {
-    width = Le16(info + 4);
-    height = Le16(info + 6);
+    width = LoadLe16(info + 4);
+    height = LoadLe16(info + 6);
     std::memcpy(fields + 14, info + 10, 2);  // bits per pixel
   } else {
     std::memcpy(fields, info, std::min<std::size_t>(headerSize, sizeof fields));
-    width = static_cast<int32_t>(Le32(fields + 4));
-    height = static_cast<int32_t>(Le32(fields + 8));
+    width = static_cast<int32_t>(LoadLe32(fields + 4));
+    height = static_cast<int32_t>(LoadLe32(fields + 8));
   }
-  const int bits = Le16(fields + 14);
-  const uint32_t compression = Le32(fields + 16);
-  const uint32_t coloursUsed = Le32(fields + 32);
+  const int bits = LoadLe16(fields + 14);
+  const uint32_t compression = LoadLe32(fields + 16);
+  const uint32_t coloursUsed = LoadLe32(fields + 32);
 
   if (width <= 0 || height == 0 || height == INT32_MIN) return "BMP has no valid size";
   // What the data is says more than its bit depth, which such files leave 0.
@@ -132,7 +129,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
       if (kFileHeaderSize + 40 + maskBytes > size) return kTruncated;
     }
     for (int c = 0; c < 3; ++c) {
-      layout->masks[c] = Le32(m + 4 * c);
+      layout->masks[c] = LoadLe32(m + 4 * c);
       if (!IsUsableMask(layout->masks[c], bits)) return "BMP colour masks are not supported";
     }
   }

@@ -114,11 +114,7 @@ bool CarrierImage::PrepareFor(ImageFormat format) {
   // Back to the low bytes would need them kept; no caller goes back.
   if (!wantHighBytes) return false;
   InputFile source;
-  if (!source.Open(path_, &loadProblem_)) return false;
-  if (source.Identity() != identity_) {
-    loadProblem_ = "file changed since it was read";
-    return false;
-  }
+  if (!OpenSource(source, &loadProblem_)) return false;
   PngReader reader(source);
   if (!reader.Start() || reader.Channels() != planes_.channels) {
     loadProblem_ = reader.Problem().empty() ? "file changed since it was read" : reader.Problem();
@@ -153,7 +149,7 @@ bool CarrierImage::WriteTo(std::FILE* file, ImageFormat format) const {
     } else {
       InputFile source;
       std::string problem;
-      if (!source.Open(path_, &problem) || source.Identity() != identity_) return false;
+      if (!OpenSource(source, &problem)) return false;
       written = format == ImageFormat::Bmp ? WriteBmpLike(source, bmpLayout_, planes_, out)
                                            : WritePngLike(source, planes_, out);
     }
@@ -202,7 +198,14 @@ bool LooksWidenedFromEightBits(const std::string& path) {
 bool CarrierImage::SourceUnchanged() const {
   InputFile source;
   std::string problem;
-  return source.Open(path_, &problem) && source.Identity() == identity_;
+  return OpenSource(source, &problem);
+}
+
+bool CarrierImage::OpenSource(InputFile& source, std::string* problem) const {
+  if (!source.Open(path_, problem)) return false;
+  if (source.Identity() == identity_) return true;
+  *problem = "file changed since it was read";
+  return false;
 }
 
 }  // namespace lumenkeep

@@ -78,6 +78,10 @@ class CarrierImage {
   bool SourceUnchanged() const;
 
  private:
+  // Opens the file the image was loaded from, which must still be the same
+  // file, unchanged; `problem` says why not.
+  [[nodiscard]]
+  bool OpenSource(InputFile& source, std::string* problem) const;
   // Reads the headers and the rows holding the first `keep` samples; with
   // none, the headers alone.
   [[nodiscard]]

@@ -26,8 +26,6 @@ int ColourTypeFor(int channels) {
   }
 }
 
-constexpr auto Be32 = LoadBe32;
-
 struct PngCompression {
   int level;
   int strategy;
@@ -164,7 +162,7 @@ class ChunkCarrier {
     uLong crc = crc32(0L, stored, 4);
     if (chunk.length > 0 && !source_.ReadAt(chunk.offset, data->data(), chunk.length)) return false;
     crc = crc32(crc, data->data(), chunk.length);
-    return source_.ReadAt(chunk.offset + chunk.length, stored, 4) && Be32(stored) == static_cast<uint32_t>(crc);
+    return source_.ReadAt(chunk.offset + chunk.length, stored, 4) && LoadBe32(stored) == static_cast<uint32_t>(crc);
   }
 
   // bKGD in the new file's colour type: a palette index becomes its colour,
