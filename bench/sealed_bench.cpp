@@ -5,6 +5,10 @@
 // beside one guess against a sealed carrier (Argon2id at the real profile,
 // the position table, 48 payload bytes read, the length box opened).
 //
+// Trellis coding: HILL costs of the three planes and a syndrome-trellis
+// embed (h = 7) of 1%, 5% and 20% of the sealed capacity over the whole
+// photo, with the changes each message bit costs (LSB matching: 0.5).
+//
 // Spreading: everything a sealed embed or extract does besides the key
 // derivation -- the keyed permutation, LSB matching, both boxes -- on the
 // samples of a 4000 x 3000 RGB photo (36 million), beside the default
@@ -23,6 +27,7 @@
 #include "engine/formats/carrier_layout.h"
 #include "crypto/keyed_permutation.h"
 #include "engine/formats/sealed_layout.h"
+#include "engine/formats/syndrome_trellis.h"
 
 namespace {
 
@@ -156,6 +161,35 @@ void BM_SealedKeyDerivation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SealedKeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SealedTrellisEmbed(benchmark::State& state) {
+  const std::vector<uint8_t>& photo = Photo();
+  constexpr int kWidth = 4000, kHeight = 3000;
+  const uint64_t capacityBits = 8 * static_cast<uint64_t>(SealedCapacityForSamples(kPhotoSamples));
+  const uint64_t messageBits = capacityBits * static_cast<uint64_t>(state.range(0)) / 100;
+  const int width = static_cast<int>(kPhotoSamples / messageBits);
+  const uint64_t used = messageBits * static_cast<uint64_t>(width);
+  std::vector<uint8_t> stream(4 * static_cast<std::size_t>(width));
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i * 131 + 7);
+  const TrellisCode code = MakeTrellisCode(stream.data(), 7, width);
+  std::vector<uint8_t> message(messageBits), cover(used), stego(used);
+  for (uint64_t i = 0; i < messageBits; ++i) message[i] = static_cast<uint8_t>((i * 2654435761u >> 13) & 1u);
+  for (uint64_t i = 0; i < used; ++i) cover[i] = photo[i] & 1u;
+  std::vector<float> costs(kPhotoSamples);
+  uint64_t changes = 0;
+  for (auto _ : state) {
+    for (int plane = 0; plane < 3; ++plane) {
+      const std::size_t at = static_cast<std::size_t>(plane) * kWidth * kHeight;
+      HillCosts(photo.data() + at, kWidth, kHeight, costs.data() + at);
+    }
+    TrellisEmbed(code, cover.data(), costs.data(), message.data(), messageBits, stego.data());
+    changes = 0;
+    for (uint64_t i = 0; i < used; ++i) changes += stego[i] != cover[i];
+  }
+  state.counters["changes_per_bit"] = static_cast<double>(changes) / static_cast<double>(messageBits);
+  state.counters["width"] = width;
+}
+BENCHMARK(BM_SealedTrellisEmbed)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
