@@ -27,13 +27,13 @@
 #include "engine/formats/carrier_layout.h"
 #include "crypto/keyed_permutation.h"
 #include "engine/formats/sealed_layout.h"
-#include "engine/formats/syndrome_trellis.h"
 
 namespace {
 
 using namespace lumenkeep;
 
 constexpr uint64_t kPhotoSamples = 4000ull * 3000 * 3;
+constexpr SampleGeometry kPhotoShape{4000, 4000ull * 3000};
 // The real algorithm at its smallest cost: the derivation drops out of the
 // spreading figures.
 constexpr SealedProfile kCheap{1, {1, 8192}};
@@ -84,7 +84,7 @@ void BM_GuessSealed(benchmark::State& state) {
   // A carrier the guesses are tried against, on a 1000 x 1000 RGB image.
   std::vector<uint8_t> carrier(Photo().begin(), Photo().begin() + 3000000);
   const SealedSettings real;
-  if (WriteSealed(carrier.data(), carrier.size(), "the secret", "the right password", real) != StatusOk) {
+  if (WriteSealed(carrier.data(), carrier.size(), kPhotoShape, "the secret", "the right password", real) != StatusOk) {
     state.SkipWithError("not written");
     return;
   }
@@ -122,7 +122,7 @@ void BM_SealedSpreadEmbed(benchmark::State& state) {
   const SealedSettings cheap{kCheap, RandomBytes};
   std::vector<uint8_t>& samples = Photo();
   for (auto _ : state) {
-    if (WriteSealed(samples.data(), samples.size(), message, "pw", cheap) != StatusOk) {
+    if (WriteSealed(samples.data(), samples.size(), kPhotoShape, message, "pw", cheap) != StatusOk) {
       state.SkipWithError("not written");
       break;
     }
@@ -135,7 +135,7 @@ BENCHMARK(BM_SealedSpreadEmbed)->Arg(1024)->Arg(1 << 20)->Unit(benchmark::kMilli
 void BM_SealedSpreadExtract(benchmark::State& state) {
   const std::string message(static_cast<std::size_t>(state.range(0)), 'm');
   std::vector<uint8_t> samples = Photo();
-  if (WriteSealed(samples.data(), samples.size(), message, "pw", SealedSettings{kCheap, RandomBytes}) != StatusOk) {
+  if (WriteSealed(samples.data(), samples.size(), kPhotoShape, message, "pw", SealedSettings{kCheap, RandomBytes}) != StatusOk) {
     state.SkipWithError("not written");
     return;
   }
@@ -162,34 +162,31 @@ void BM_SealedKeyDerivation(benchmark::State& state) {
 }
 BENCHMARK(BM_SealedKeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A whole sealed embed but for the key derivation (the cheap profile), at
+// 1%, 5% and 20% of the capacity: costs, positions, trellis and changes.
+// Beside BM_SealedKeyDerivation it shows what the embedding adds to a hide.
 void BM_SealedTrellisEmbed(benchmark::State& state) {
-  const std::vector<uint8_t>& photo = Photo();
-  constexpr int kWidth = 4000, kHeight = 3000;
-  const uint64_t capacityBits = 8 * static_cast<uint64_t>(SealedCapacityForSamples(kPhotoSamples));
-  const uint64_t messageBits = capacityBits * static_cast<uint64_t>(state.range(0)) / 100;
-  const int width = static_cast<int>(kPhotoSamples / messageBits);
-  const uint64_t used = messageBits * static_cast<uint64_t>(width);
-  std::vector<uint8_t> stream(4 * static_cast<std::size_t>(width));
-  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i * 131 + 7);
-  const TrellisCode code = MakeTrellisCode(stream.data(), 7, width);
-  std::vector<uint8_t> message(messageBits), cover(used), stego(used);
-  for (uint64_t i = 0; i < messageBits; ++i) message[i] = static_cast<uint8_t>((i * 2654435761u >> 13) & 1u);
-  for (uint64_t i = 0; i < used; ++i) cover[i] = photo[i] & 1u;
-  std::vector<float> costs(kPhotoSamples);
+  const int32_t capacity = SealedCapacityForSamples(kPhotoSamples);
+  const std::string message(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(state.range(0)) / 100, 'm');
+  const SealedSettings cheap{kCheap, RandomBytes};
   uint64_t changes = 0;
   for (auto _ : state) {
-    for (int plane = 0; plane < 3; ++plane) {
-      const std::size_t at = static_cast<std::size_t>(plane) * kWidth * kHeight;
-      HillCosts(photo.data() + at, kWidth, kHeight, costs.data() + at);
+    state.PauseTiming();
+    std::vector<uint8_t> samples = Photo();
+    state.ResumeTiming();
+    if (WriteSealed(samples.data(), samples.size(), kPhotoShape, message, "pw", cheap) != StatusOk) {
+      state.SkipWithError("not written");
+      break;
     }
-    TrellisEmbed(code, cover.data(), costs.data(), message.data(), messageBits, stego.data());
+    state.PauseTiming();
     changes = 0;
-    for (uint64_t i = 0; i < used; ++i) changes += stego[i] != cover[i];
+    for (uint64_t i = 0; i < kPhotoSamples; ++i) changes += samples[i] != Photo()[i];
+    state.ResumeTiming();
   }
-  state.counters["changes_per_bit"] = static_cast<double>(changes) / static_cast<double>(messageBits);
-  state.counters["width"] = width;
+  const uint64_t payloadBits = 8 * (kSealedOverhead + SealedStoredLength(message.size(), capacity));
+  state.counters["changes_per_bit"] = static_cast<double>(changes) / static_cast<double>(payloadBits);
 }
-BENCHMARK(BM_SealedTrellisEmbed)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SealedTrellisEmbed)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

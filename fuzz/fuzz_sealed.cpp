@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/formats/sealed_layout.h"
+#include "tests/support/sample_rows.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -55,7 +56,7 @@ void SealAndTamper(InputReader& in) {
 
   std::vector<uint8_t> samples = cover;
   const lumenkeep::SealedSettings settings{kCheap, lumenkeep::RandomBytes};
-  const StatusCode written = lumenkeep::WriteSealed(samples.data(), count, message, password, settings);
+  const StatusCode written = lumenkeep::WriteSealed(samples.data(), count, SampleRows(count), message, password, settings);
   if (capacity < 0) {
     if (written != lumenkeep::StatusTooLong || samples != cover) std::abort();
     return;

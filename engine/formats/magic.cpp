@@ -250,7 +250,8 @@ StatusCode Magic::EmbedSealed(const std::string& message, const std::string& out
   uint8_t* samples = image.Samples();
   const std::vector<uint8_t> before(samples, samples + earlierEnd);
   if (earlierEnd > 0) RandomiseLowBits(samples, 0, earlierEnd, sealed_.random);
-  const StatusCode written = WriteSealed(samples, count, message, password_.view(), sealed_);
+  const StatusCode written = WriteSealed(samples, count, SampleGeometry{image.Width(), image.PlaneSize()}, message,
+                                           password_.view(), sealed_);
   if (written != StatusOk) return written;
   // A random bit and then a matched one can take a sample two steps away;
   // the value it had holds the same bit 0, so no sample moves more than one.

@@ -6,8 +6,11 @@
 #include "base/byte_order.h"
 #include "crypto/secure_wipe.h"
 #include "engine/formats/carrier_layout.h"
+#include "base/parallel_ranges.h"
 #include "crypto/keyed_permutation.h"
 #include "crypto/secret_buffer.h"
+#include "engine/formats/embedding_costs.h"
+#include "engine/formats/syndrome_trellis.h"
 
 namespace lumenkeep {
 namespace {
@@ -15,6 +18,11 @@ namespace {
 constexpr std::size_t kLengthBoxPlainSize = 8;
 constexpr std::size_t kLengthBoxSize = kLengthBoxPlainSize + kSealedTagSize;
 constexpr std::size_t kPayloadHeadSize = kSealedNonceSize + kLengthBoxSize;
+constexpr uint64_t kPayloadHeadBits = 8 * kPayloadHeadSize;
+// The balance key's stream: a 64-bit word for each group's kept-back
+// sample, then the trellis columns, a 32-bit word each.
+constexpr std::size_t kKeptBackBytes = 8 * kSealedHeaderSamples;
+constexpr std::size_t kBalanceStreamBytes = kKeptBackBytes + kTrellisColumnBytes * kTrellisMostWidth;
 
 // Only this many leading samples take part; a larger image (beyond what can
 // be loaded anyway) just leaves the rest alone.
@@ -75,17 +83,13 @@ void ReadSalt(const uint8_t* samples, uint64_t count, uint8_t salt[kSealedSaltSi
 // to set the salt's parities.
 class PayloadPositions {
  public:
-  PayloadPositions(const uint8_t positionKey[kSealedKeySize], const uint8_t balanceKey[kSealedKeySize],
-                   uint64_t count)
+  PayloadPositions(const uint8_t positionKey[kSealedKeySize], const uint8_t* balanceStream, uint64_t count)
       : permutation_(positionKey, UsableSamples(count) - kSealedHeaderSamples) {
     const uint64_t usable = UsableSamples(count);
-    uint8_t stream[8 * kSealedHeaderSamples];
-    KeyStream(balanceKey, stream, sizeof stream);
     for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) {
       const uint64_t groupSize = usable / kSealedHeaderSamples + (k < usable % kSealedHeaderSamples ? 1 : 0);
-      keptBack_[k] = LoadLe64(stream + 8 * k) % groupSize;
+      keptBack_[k] = LoadLe64(balanceStream + 8 * k) % groupSize;
     }
-    SecureWipe(stream, sizeof stream);
   }
   ~PayloadPositions() { SecureWipe(keptBack_, sizeof keptBack_); }
   PayloadPositions(const PayloadPositions&) = delete;
@@ -94,12 +98,16 @@ class PayloadPositions {
   // The sample kept back in group k.
   uint64_t KeptBack(uint64_t k) const { return k + kSealedHeaderSamples * keptBack_[k]; }
 
-  // Calls visit(offset, sample index) for payload bits first + offset, offset
-  // from 0 to count - 1, in order. The samples lie far apart in memory: their indices are worked out
-  // a batch ahead and their cache lines requested at once, so that the
-  // memory fetches them side by side instead of one after the other.
+  // How many samples the permutation orders: all but the kept-back ones.
+  uint64_t Available() const { return permutation_.size(); }
+
+  // Calls visit(offset, sample index) for cover positions first + offset,
+  // offset from 0 to count - 1, in order. The samples lie far apart in
+  // memory: their indices are worked out a batch ahead and their cache lines
+  // requested at once, so that the memory fetches them side by side instead
+  // of one after the other.
   template <typename Visit>
-  void ForEachBit(const uint8_t* samples, uint64_t first, uint64_t count, Visit visit) const {
+  void ForEachPosition(const uint8_t* samples, uint64_t first, uint64_t count, Visit visit) const {
     constexpr std::size_t kBatch = 256;
     uint64_t batch[kBatch];
     for (uint64_t start = 0; start < count; start += kBatch) {
@@ -126,14 +134,28 @@ class PayloadPositions {
   uint64_t keptBack_[kSealedHeaderSamples];
 };
 
-// Reads payload bytes [first, first + size) into `out`.
-void ReadPayload(const uint8_t* samples, const PayloadPositions& positions, uint64_t first, std::size_t size,
-                 uint8_t* out) {
-  std::fill(out, out + size, 0);
-  positions.ForEachBit(samples, 8 * first, 8 * uint64_t{size}, [&](uint64_t bit, uint64_t sample) {
-    out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (samples[sample] & 1u) << (bit % 8));
+// Ranges of cover positions handed to one thread at a time.
+constexpr uint64_t kPositionsAtOnce = uint64_t{1} << 16;
+
+// Bit 0 of the samples at cover positions 0 to count - 1, one a byte.
+std::vector<uint8_t> CoverBits(const uint8_t* samples, const PayloadPositions& positions, uint64_t count) {
+  std::vector<uint8_t> cover(count);
+  ForRangesInParallel(count, kPositionsAtOnce, [&](uint64_t first, uint64_t end) {
+    positions.ForEachPosition(samples, first, end - first, [&](uint64_t offset, uint64_t sample) {
+      cover[first + offset] = samples[sample] & 1u;
+    });
   });
+  return cover;
 }
+
+// Bits (one a byte, least significant first) into bytes.
+void PackBits(const uint8_t* bits, std::size_t size, uint8_t* out) {
+  std::fill(out, out + size, 0);
+  for (uint64_t i = 0; i < 8 * uint64_t{size}; ++i) out[i / 8] = static_cast<uint8_t>(out[i / 8] | bits[i] << (i % 8));
+}
+
+// The sizes of a payload whose message box holds `stored` bytes.
+uint64_t PayloadBits(uint64_t stored) { return 8 * (kPayloadHeadSize + stored + kSealedTagSize); }
 
 // LSB matching: bit 0 becomes `bit` by a change of at most one step.
 void MatchBit(uint8_t* sample, bool bit, bool up) {
@@ -169,8 +191,8 @@ uint64_t SealedStoredLength(uint64_t length, int32_t capacity) {
   return std::min(stored, static_cast<uint64_t>(capacity));
 }
 
-StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, std::string_view password,
-                       const SealedSettings& settings) {
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& geometry, const std::string& message,
+                       std::string_view password, const SealedSettings& settings) {
   const int32_t capacity = SealedCapacityForSamples(count);
   if (!MessageFits(message.size(), capacity)) return StatusTooLong;
   const uint32_t length = static_cast<uint32_t>(message.size());
@@ -199,16 +221,37 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   SealBytes(keys.message, bodyNonce, extra.data(), extra.size(), body.data(), body.size(),
             payload.data() + kPayloadHeadSize);
 
-  // One direction bit for every bit written, payload first, used where the
-  // sample has to change.
-  const uint64_t payloadBits = 8 * uint64_t{payload.size()};
-  std::vector<uint8_t> directions((payloadBits + kSealedHeaderSamples + 7) / 8);
-  settings.random(directions.data(), directions.size());
+  SecretBuffer balance(kBalanceStreamBytes);
+  KeyStream(keys.balance, balance.data(), balance.size());
+  const PayloadPositions positions(keys.position, balance.data(), count);
+  const uint64_t payloadBits = PayloadBits(stored);
+  const uint64_t coverBits = TrellisCoverBits(payloadBits, positions.Available());
+  const SyndromeTrellis trellis(balance.data() + kKeptBackBytes, payloadBits, coverBits);
 
-  const PayloadPositions positions(keys.position, keys.balance, count);
-  positions.ForEachBit(samples, 0, payloadBits, [&](uint64_t bit, uint64_t sample) {
-    MatchBit(&samples[sample], BitOf(payload.data(), bit), BitOf(directions.data(), bit));
-  });
+  // Where each cover bit lies, what it holds, and what changing it costs.
+  std::vector<uint32_t> where(coverBits);
+  std::vector<uint8_t> cover(coverBits), costs(coverBits);
+  {
+    const std::vector<uint8_t> sampleCosts = EmbeddingCosts(samples, UsableSamples(count), geometry);
+    ForRangesInParallel(coverBits, kPositionsAtOnce, [&](uint64_t first, uint64_t end) {
+      positions.ForEachPosition(samples, first, end - first, [&](uint64_t offset, uint64_t sample) {
+        where[first + offset] = static_cast<uint32_t>(sample);
+        cover[first + offset] = samples[sample] & 1u;
+        costs[first + offset] = sampleCosts[sample];
+      });
+    });
+  }
+  std::vector<uint8_t> bits(payloadBits), stego(coverBits);
+  for (uint64_t i = 0; i < payloadBits; ++i) bits[i] = BitOf(payload.data(), i);
+  trellis.Embed(cover.data(), costs.data(), bits.data(), stego.data());
+
+  // One direction bit for each cover bit, then one for each salt bit, used
+  // where the sample has to change.
+  std::vector<uint8_t> directions((coverBits + kSealedHeaderSamples + 7) / 8);
+  settings.random(directions.data(), directions.size());
+  for (uint64_t j = 0; j < coverBits; ++j) {
+    if (stego[j] != cover[j]) MatchBit(&samples[where[j]], stego[j] != 0, BitOf(directions.data(), j));
+  }
   // The payload is in place: each salt bit whose parity is wrong now takes
   // the one sample of its group that carries nothing else.
   uint8_t parities[kSealedSaltSize];
@@ -216,7 +259,7 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& mess
   for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) {
     uint8_t& sample = samples[positions.KeptBack(k)];
     const bool bit = (sample & 1u) ^ BitOf(parities, k) ^ BitOf(salt, k);
-    MatchBit(&sample, bit, BitOf(directions.data(), payloadBits + k));
+    MatchBit(&sample, bit, BitOf(directions.data(), coverBits + k));
   }
   return StatusOk;
 }
@@ -231,34 +274,51 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view p
   SealedKeys keys;
   if (!DeriveKeys(password, salt, profile, &keys)) return StatusOutOfMemory;
   const AdditionalData extra(profile, salt);
-  const PayloadPositions positions(keys.position, keys.balance, count);
+  SecretBuffer balance(kBalanceStreamBytes);
+  KeyStream(keys.balance, balance.data(), balance.size());
+  const PayloadPositions positions(keys.position, balance.data(), count);
+  const uint8_t* columns = balance.data() + kKeptBackBytes;
 
+  // The message box's size is not written anywhere: each size the writer
+  // could have chosen gives other blocks, so each is tried on the nonce and
+  // length box, which the first cover bits hold whatever the size.
+  const std::vector<uint8_t> headCover =
+      CoverBits(samples, positions, std::min(positions.Available(), kTrellisMostWidth * kPayloadHeadBits));
+  uint8_t headBits[kPayloadHeadBits];
   uint8_t head[kPayloadHeadSize];
-  ReadPayload(samples, positions, 0, sizeof head, head);
   uint8_t lengths[kLengthBoxPlainSize];
-  if (!OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths)) {
-    return StatusNoMessageOrWrongPassword;
-  }
-  const uint32_t length = LoadLe32(lengths);
-  const uint32_t stored = LoadLe32(lengths + 4);
-  SecureWipe(lengths, sizeof lengths);
-  // Only a writer that knew the password could get these wrong; still, no
-  // read may leave the image.
-  if (length > stored || stored > static_cast<uint32_t>(capacity)) return StatusNoMessageOrWrongPassword;
+  for (uint64_t stored = SealedStoredLength(0, capacity);; stored = SealedStoredLength(stored + 1, capacity)) {
+    const uint64_t payloadBits = PayloadBits(stored);
+    const SyndromeTrellis trellis(columns, payloadBits, TrellisCoverBits(payloadBits, positions.Available()));
+    trellis.Syndrome(headCover.data(), kPayloadHeadBits, headBits);
+    PackBits(headBits, sizeof head, head);
+    if (OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths)) {
+      const uint32_t length = LoadLe32(lengths);
+      const uint32_t storedThere = LoadLe32(lengths + 4);
+      SecureWipe(lengths, sizeof lengths);
+      // Only a writer that knew the password could get these wrong; still,
+      // no read may leave the image.
+      if (length > stored || storedThere != stored) return StatusNoMessageOrWrongPassword;
 
-  SecretBuffer sealedBody(stored + kSealedTagSize);
-  ReadPayload(samples, positions, kPayloadHeadSize, sealedBody.size(), sealedBody.data());
-  uint8_t bodyNonce[kSealedNonceSize];
-  std::copy(head, head + kSealedNonceSize, bodyNonce);
-  NextNonce(bodyNonce);
-  SecretBuffer body(stored);
-  if (!OpenBytes(keys.message, bodyNonce, extra.data(), extra.size(), sealedBody.data(), sealedBody.size(),
-                 body.data())) {
-    return StatusNoMessageOrWrongPassword;
+      const std::vector<uint8_t> cover = CoverBits(samples, positions, trellis.CoverBits());
+      std::vector<uint8_t> bits(payloadBits);
+      trellis.Syndrome(cover.data(), payloadBits, bits.data());
+      SecretBuffer sealedBody(stored + kSealedTagSize);
+      PackBits(bits.data() + kPayloadHeadBits, sealedBody.size(), sealedBody.data());
+      uint8_t bodyNonce[kSealedNonceSize];
+      std::copy(head, head + kSealedNonceSize, bodyNonce);
+      NextNonce(bodyNonce);
+      SecretBuffer body(stored);
+      if (!OpenBytes(keys.message, bodyNonce, extra.data(), extra.size(), sealedBody.data(), sealedBody.size(),
+                     body.data())) {
+        return StatusNoMessageOrWrongPassword;
+      }
+      WipeString(message);
+      message->assign(reinterpret_cast<const char*>(body.data()), length);
+      return StatusOk;
+    }
+    if (stored >= static_cast<uint64_t>(capacity)) return StatusNoMessageOrWrongPassword;
   }
-  WipeString(message);
-  message->assign(reinterpret_cast<const char*>(body.data()), length);
-  return StatusOk;
 }
 
 StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,

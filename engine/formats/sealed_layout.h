@@ -18,9 +18,12 @@
 // 128), keeps one sample back: its t is r(k) = word k of the balance key's
 // ChaCha20 stream (8 bytes, little-endian) modulo g(k). The other n - 128
 // samples are numbered v = k + 128 u, sample k + 128 (u + [u >= r(k)]), and
-// the payload's bits, byte by byte and least significant bit first, go to
-// the samples numbered P(0), P(1), ..., where P is the position key's
-// permutation of 0..n-129. Once they are written, each group whose parity
+// the position key's permutation P of 0..n-129 puts them in order: cover
+// position j is sample number P(j). The payload's M bits, byte by byte and
+// least significant bit first, are the syndrome of bit 0 of the first L
+// cover positions (L = min(n - 128, 64 M)) under a syndrome-trellis code
+// whose columns follow the kept-back words in the balance key's stream (see
+// syndrome_trellis.h). Once they are written, each group whose parity
 // differs from its salt bit has its kept-back sample changed.
 // The payload:
 //
@@ -38,10 +41,16 @@
 // is the message length rounded up to a size bucket, so carriers show only
 // roughly how long their message is.
 //
-// Each payload bit, then each parity, is written by LSB matching: a sample
-// whose bit 0 already holds the bit stays; any other gets 1 added or taken
-// away, at random (0 always goes up, 255 always down). Unlike replacing bit 0, this leaves no trace in the
-// pairs of neighbouring values that standard steganalysis counts.
+// A writer may leave any low bits with the right syndrome; this one leaves
+// those whose changes cost least, by the HILL costs of the picture's planes,
+// and changes each sample that must change by one, up or down at random (0
+// always goes up, 255 always down). Unlike replacing bit 0, this leaves no
+// trace in the pairs of neighbouring values that standard steganalysis
+// counts, and the costs keep the changes out of smooth areas.
+//
+// A reader does not know the message box's size, which decides the blocks:
+// it tries each size the writer could have chosen for the capacity, smallest
+// first, on the nonce and length box until the length box opens.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +61,7 @@
 
 #include "crypto/sealed_crypto.h"
 #include "crypto/secret_buffer.h"
+#include "engine/formats/embedding_costs.h"
 #include "engine/formats/status.h"
 
 namespace lumenkeep {
@@ -94,12 +104,14 @@ int32_t SealedCapacityForSamples(uint64_t sampleCount);
 uint64_t SealedStoredLength(uint64_t length, int32_t capacity);
 
 // Hides `message` under `password` in `count` samples, which must be exactly
-// the colour samples a reader of the saved carrier will see. StatusOk, StatusTooLong
+// the colour samples a reader of the saved carrier will see, lying as
+// `geometry` says (it decides only where changes go, not what a reader
+// reads). StatusOk, StatusTooLong
 // (nothing changed) or StatusOutOfMemory (nothing changed). Runs one key
 // derivation: about a second with the real profile.
 [[nodiscard]]
-StatusCode WriteSealed(uint8_t* samples, uint64_t count, const std::string& message, std::string_view password,
-                       const SealedSettings& settings);
+StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& geometry, const std::string& message,
+                       std::string_view password, const SealedSettings& settings);
 
 // Reads a sealed message. StatusOk with `message` set; otherwise `message` is
 // untouched and the result is StatusNoMessageOrWrongPassword (nothing opened,

@@ -1,164 +1,229 @@
 #include "engine/formats/syndrome_trellis.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/byte_order.h"
+#include "base/parallel_ranges.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMENKEEP_TRELLIS_AVX2 1
+#endif
 
 namespace lumenkeep {
 namespace {
 
-// Rows a block's column reaches before the chunk ends, as a mask.
-uint32_t RowMask(uint64_t rowsLeft, int height) {
-  return rowsLeft >= static_cast<uint64_t>(height) ? (uint32_t{1} << height) - 1
-                                                   : (uint32_t{1} << rowsLeft) - 1;
+// The Viterbi search keeps, for each of the 128 values the window of
+// unfinished message bits can take, the cost of the cheapest stego bits so
+// far that lead to it. Costs are 16-bit and saturate: the cheapest state is
+// brought back to 0 after every block, and a block adds at most
+// 64 x 255 = 16320, so a state that reaches the top is one no cheapest path
+// passes through, and staying there keeps it out of the way.
+constexpr int kStates = 1 << kTrellisHeight;
+constexpr uint16_t kUnreachable = 0xFFFF;
+// One bit a state a cover bit: whether the cheapest way into that state set
+// the stego bit to 1.
+constexpr std::size_t kDecisionBytes = kStates / 8;
+
+uint16_t AddSaturated(uint16_t a, uint16_t b) {
+  const uint32_t sum = uint32_t{a} + b;
+  return sum > kUnreachable ? kUnreachable : static_cast<uint16_t>(sum);
 }
 
-double EmbedChunk(const TrellisCode& code, const uint8_t* cover, const float* costs, const uint8_t* message,
-                  uint64_t rows, uint8_t* stego) {
-  const int h = code.height;
-  const std::size_t width = code.columns.size();
-  const uint32_t states = uint32_t{1} << h;
-  const std::size_t words = (states + 63) / 64;
-  const double infinity = std::numeric_limits<double>::infinity();
-  std::vector<double> weight(states, infinity), next(states);
-  weight[0] = 0;
-  // One bit a state a sample: whether the cheapest way into that state set
-  // the sample's stego bit to 1.
-  std::vector<uint64_t> path(rows * width * words, 0);
-
-  uint64_t sample = 0;
-  for (uint64_t row = 0; row < rows; ++row) {
-    const uint32_t mask = RowMask(rows - row, h);
-    for (std::size_t j = 0; j < width; ++j, ++sample) {
-      const uint32_t column = code.columns[j] & mask;
-      const double keep0 = cover[sample] ? costs[sample] : 0.0;
-      const double keep1 = cover[sample] ? 0.0 : costs[sample];
-      uint64_t* bits = &path[sample * words];
-      for (uint32_t k = 0; k < states; ++k) {
-        const double zero = weight[k] + keep0;
-        const double one = weight[k ^ column] + keep1;
-        if (one < zero) {
-          next[k] = one;
-          bits[k / 64] |= uint64_t{1} << (k % 64);
-        } else {
-          next[k] = zero;
-        }
-      }
-      weight.swap(next);
-    }
-    // Row `row` is complete: only states whose lowest bit is the message's
-    // go on, shifted out.
-    for (uint32_t k = 0; k < states / 2; ++k) next[k] = weight[2 * k | message[row]];
-    std::fill(next.begin() + states / 2, next.end(), infinity);
-    weight.swap(next);
-  }
-
-  uint32_t state = 0;
-  for (uint64_t row = rows; row-- > 0;) {
-    state = (state << 1 | message[row]) & (states - 1);
-    const uint32_t mask = RowMask(rows - row, h);
-    for (std::size_t j = width; j-- > 0;) {
-      --sample;
-      const uint8_t y = (path[sample * words + state / 64] >> (state % 64)) & 1u;
-      stego[sample] = y;
-      if (y) state ^= code.columns[j] & mask;
-    }
-  }
-  return weight[0];
-}
-
-// Mean over a (2r+1) x (2r+1) window, the plane's edge repeated outwards.
-// Each window is summed afresh: flat areas cost around 1e10, and a running
-// sum would lose the small costs next to them.
-void BoxMean(const std::vector<float>& in, int width, int height, int r, std::vector<float>* out) {
-  std::vector<double> rowsDone(in.size());
-  for (int y = 0; y < height; ++y) {
-    const float* line = &in[static_cast<std::size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
-      double sum = 0;
-      for (int d = -r; d <= r; ++d) sum += line[std::clamp(x + d, 0, width - 1)];
-      rowsDone[static_cast<std::size_t>(y) * width + x] = sum;
-    }
-  }
-  out->resize(in.size());
-  const double scale = 1.0 / ((2.0 * r + 1) * (2.0 * r + 1));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      double sum = 0;
-      for (int d = -r; d <= r; ++d) sum += rowsDone[static_cast<std::size_t>(std::clamp(y + d, 0, height - 1)) * width + x];
-      (*out)[static_cast<std::size_t>(y) * width + x] = static_cast<float>(sum * scale);
+// One cover bit into every state, plainly.
+void StepPortable(const uint16_t* cost, uint16_t* next, uint32_t column, uint16_t keepZero, uint16_t keepOne,
+                  uint8_t* decisions) {
+  std::memset(decisions, 0, kDecisionBytes);
+  for (uint32_t s = 0; s < kStates; ++s) {
+    const uint16_t zero = AddSaturated(cost[s], keepZero);
+    const uint16_t one = AddSaturated(cost[s ^ column], keepOne);
+    if (one < zero) {
+      next[s] = one;
+      decisions[s / 8] = static_cast<uint8_t>(decisions[s / 8] | 1u << (s % 8));
+    } else {
+      next[s] = zero;
     }
   }
 }
+
+#ifdef LUMENKEEP_TRELLIS_AVX2
+// The same step, sixteen states at a time: state 16 k + l sits in lane l of
+// vector k, so the partner state s ^ column is lane l ^ (column & 15) of
+// vector k ^ (column >> 4): a swap of the vector's halves for bit 3, a byte
+// shuffle within the halves for bits 0 to 2.
+__attribute__((target("avx2"))) void StepAvx2(const uint16_t* cost, uint16_t* next, uint32_t column,
+                                              uint16_t keepZero, uint16_t keepOne, uint8_t* decisions) {
+  const __m256i zeroCost = _mm256_set1_epi16(static_cast<short>(keepZero));
+  const __m256i oneCost = _mm256_set1_epi16(static_cast<short>(keepOne));
+  const __m256i allOnes = _mm256_set1_epi16(-1);
+  const uint32_t high = column >> 4;
+  const bool swapHalves = (column & 8) != 0;
+  const int low = static_cast<int>(column & 7);
+  alignas(32) uint8_t order[32];
+  for (int e = 0; e < 16; ++e) {
+    order[2 * e] = static_cast<uint8_t>(2 * ((e & 7) ^ low));
+    order[2 * e + 1] = static_cast<uint8_t>(2 * ((e & 7) ^ low) + 1);
+  }
+  const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
+  for (uint32_t k = 0; k < kStates / 16; k += 2) {
+    __m256i tookOne[2];
+    for (uint32_t u = 0; u < 2; ++u) {
+      const uint32_t vector = k + u;
+      const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cost + 16 * vector));
+      __m256i partner = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cost + 16 * (vector ^ high)));
+      if (swapHalves) partner = _mm256_permute4x64_epi64(partner, 0x4E);
+      partner = _mm256_shuffle_epi8(partner, shuffle);
+      const __m256i zero = _mm256_adds_epu16(own, zeroCost);
+      const __m256i one = _mm256_adds_epu16(partner, oneCost);
+      const __m256i least = _mm256_min_epu16(zero, one);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + 16 * vector), least);
+      // One strictly cheaper, exactly where zero is not the least.
+      tookOne[u] = _mm256_xor_si256(_mm256_cmpeq_epi16(zero, least), allOnes);
+    }
+    // Bytes in state order: packing interleaves the halves, the permutation
+    // puts them back.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(tookOne[0], tookOne[1]), 0xD8);
+    const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(packed));
+    StoreLe32(decisions + 4 * (k / 2), bits);
+  }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
 
 }  // namespace
 
-TrellisCode MakeTrellisCode(const uint8_t* stream, int height, int width) {
-  TrellisCode code{height, std::vector<uint32_t>(static_cast<std::size_t>(width))};
-  const uint32_t ends = (uint32_t{1} << (height - 1)) | 1u;
-  for (int j = 0; j < width; ++j) {
-    code.columns[j] = (LoadLe32(stream + 4 * j) & ((uint32_t{1} << height) - 1)) | ends;
-  }
-  return code;
+uint64_t TrellisCoverBits(uint64_t messageBits, uint64_t available) {
+  return std::min(available, kTrellisMostWidth * messageBits);
 }
 
-void TrellisSyndrome(const TrellisCode& code, const uint8_t* bits, uint64_t messageBits, uint8_t* syndrome) {
-  const std::size_t width = code.columns.size();
-  uint64_t sample = 0;
-  for (uint64_t first = 0; first < messageBits; first += kTrellisChunkBits) {
-    const uint64_t rows = std::min(kTrellisChunkBits, messageBits - first);
-    uint32_t window = 0;
-    for (uint64_t row = 0; row < rows; ++row) {
-      const uint32_t mask = RowMask(rows - row, code.height);
-      for (std::size_t j = 0; j < width; ++j, ++sample) {
-        if (bits[sample] & 1u) window ^= code.columns[j] & mask;
+SyndromeTrellis::SyndromeTrellis(const uint8_t* columnStream, uint64_t messageBits, uint64_t coverBits)
+    : messageBits_(messageBits), coverBits_(coverBits) {
+  if (messageBits == 0 || coverBits >= (uint64_t{1} << 32) || coverBits < messageBits ||
+      coverBits > kTrellisMostWidth * messageBits) {
+    std::abort();
+  }
+  // The top and bottom rows of every column are set, as the code's authors
+  // advise: each cover bit of a block reaches its own message bit, so every
+  // message can be embedded, and the last row keeps the window moving.
+  const uint32_t ends = 1u | 1u << (kTrellisHeight - 1);
+  columns_.resize(WidthFor(messageBits, coverBits));
+  for (std::size_t t = 0; t < columns_.size(); ++t) {
+    columns_[t] = (LoadLe32(columnStream + kTrellisColumnBytes * t) & (kStates - 1)) | ends;
+  }
+}
+
+uint32_t SyndromeTrellis::Column(uint64_t bit, uint32_t t) const {
+  const uint64_t chunkEnd = std::min(messageBits_, (bit / kTrellisChunkBits + 1) * kTrellisChunkBits);
+  const uint64_t rowsLeft = chunkEnd - bit;
+  const uint32_t mask = rowsLeft >= kTrellisHeight ? kStates - 1 : (1u << rowsLeft) - 1;
+  return columns_[t] & mask;
+}
+
+void SyndromeTrellis::Syndrome(const uint8_t* cover, uint64_t count, uint8_t* message) const {
+  uint32_t window = 0;
+  for (uint64_t bit = 0; bit < count; ++bit) {
+    if (bit % kTrellisChunkBits == 0) window = 0;
+    const uint64_t start = BlockStart(bit);
+    const uint32_t width = static_cast<uint32_t>(BlockStart(bit + 1) - start);
+    for (uint32_t t = 0; t < width; ++t) {
+      if (cover[start + t] & 1u) window ^= Column(bit, t);
+    }
+    message[bit] = static_cast<uint8_t>(window & 1u);
+    window >>= 1;
+  }
+}
+
+void SyndromeTrellis::Embed(const uint8_t* cover, const uint8_t* costs, const uint8_t* message,
+                            uint8_t* stego) const {
+#ifdef LUMENKEEP_TRELLIS_AVX2
+  EmbedChunks(cover, costs, message, stego, HaveAvx2());
+#else
+  EmbedChunks(cover, costs, message, stego, false);
+#endif
+}
+
+void SyndromeTrellis::EmbedPortable(const uint8_t* cover, const uint8_t* costs, const uint8_t* message,
+                                    uint8_t* stego) const {
+  EmbedChunks(cover, costs, message, stego, false);
+}
+
+void SyndromeTrellis::EmbedChunks(const uint8_t* cover, const uint8_t* costs, const uint8_t* message,
+                                  uint8_t* stego, bool vectorised) const {
+  const uint64_t chunks = (messageBits_ + kTrellisChunkBits - 1) / kTrellisChunkBits;
+  ForRangesInParallel(chunks, 1, [&](uint64_t first, uint64_t end) {
+    std::vector<uint8_t> decisions;
+    for (uint64_t chunk = first; chunk < end; ++chunk) {
+      EmbedChunk(chunk, cover, costs, message, stego, vectorised, &decisions);
+    }
+  });
+}
+
+void SyndromeTrellis::EmbedChunk(uint64_t chunk, const uint8_t* cover, const uint8_t* costs,
+                                 const uint8_t* message, uint8_t* stego, bool vectorised,
+                                 std::vector<uint8_t>* decisions) const {
+  const uint64_t firstBit = chunk * kTrellisChunkBits;
+  const uint64_t endBit = std::min(messageBits_, firstBit + kTrellisChunkBits);
+  const uint64_t firstCover = BlockStart(firstBit);
+  decisions->resize(static_cast<std::size_t>((BlockStart(endBit) - firstCover) * kDecisionBytes));
+
+  alignas(32) uint16_t cost[kStates];
+  alignas(32) uint16_t next[kStates];
+  std::fill(cost, cost + kStates, kUnreachable);
+  cost[0] = 0;
+  for (uint64_t bit = firstBit; bit < endBit; ++bit) {
+    const uint64_t start = BlockStart(bit);
+    const uint32_t width = static_cast<uint32_t>(BlockStart(bit + 1) - start);
+    for (uint32_t t = 0; t < width; ++t) {
+      const uint64_t j = start + t;
+      const uint16_t change = costs[j];
+      const bool set = (cover[j] & 1u) != 0;
+      uint8_t* record = decisions->data() + (j - firstCover) * kDecisionBytes;
+#ifdef LUMENKEEP_TRELLIS_AVX2
+      if (vectorised) {
+        StepAvx2(cost, next, Column(bit, t), set ? change : 0, set ? 0 : change, record);
+      } else {
+        StepPortable(cost, next, Column(bit, t), set ? change : 0, set ? 0 : change, record);
       }
-      syndrome[first + row] = window & 1u;
-      window >>= 1;
+#else
+      (void)vectorised;
+      StepPortable(cost, next, Column(bit, t), set ? change : 0, set ? 0 : change, record);
+#endif
+      std::copy(next, next + kStates, cost);
+    }
+    // The block's message bit is final: only states that agree with it go
+    // on, with the window moved one bit along.
+    const uint32_t wanted = message[bit] & 1u;
+    uint16_t least = kUnreachable;
+    for (uint32_t s = 0; s < kStates / 2; ++s) {
+      next[s] = cost[2 * s | wanted];
+      least = std::min(least, next[s]);
+    }
+    for (uint32_t s = 0; s < kStates; ++s) {
+      cost[s] = s < kStates / 2 && next[s] != kUnreachable ? static_cast<uint16_t>(next[s] - least) : kUnreachable;
     }
   }
-}
 
-double TrellisEmbed(const TrellisCode& code, const uint8_t* cover, const float* costs, const uint8_t* message,
-                    uint64_t messageBits, uint8_t* stego) {
-  const std::size_t width = code.columns.size();
-  double total = 0;
-  for (uint64_t first = 0; first < messageBits; first += kTrellisChunkBits) {
-    const uint64_t rows = std::min(kTrellisChunkBits, messageBits - first);
-    const uint64_t at = first * width;
-    total += EmbedChunk(code, cover + at, costs + at, message + first, rows, stego + at);
-  }
-  return total;
-}
-
-void HillCosts(const uint8_t* plane, int width, int height, float* costs) {
-  const std::size_t size = static_cast<std::size_t>(width) * height;
-  // The KB high-pass filter, the plane's edge mirrored outwards.
-  static const int kKernel[3][3] = {{-1, 2, -1}, {2, -4, 2}, {-1, 2, -1}};
-  const auto at = [&](int x, int y) {
-    x = x < 0 ? -x : x >= width ? 2 * width - 2 - x : x;
-    y = y < 0 ? -y : y >= height ? 2 * height - 2 - y : y;
-    return static_cast<int>(plane[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width +
-                                  std::clamp(x, 0, width - 1)]);
-  };
-  std::vector<float> residual(size);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      int sum = 0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) sum += kKernel[dy + 1][dx + 1] * at(x + dx, y + dy);
-      }
-      residual[static_cast<std::size_t>(y) * width + x] = static_cast<float>(std::abs(sum)) / 4.0f;
+  // Every row of the chunk is finished at its end, so the cheapest path ends
+  // in the empty window; follow its decisions back.
+  uint32_t state = 0;
+  for (uint64_t bit = endBit; bit-- > firstBit;) {
+    state = (state << 1 | (message[bit] & 1u)) & (kStates - 1);
+    const uint64_t start = BlockStart(bit);
+    const uint32_t width = static_cast<uint32_t>(BlockStart(bit + 1) - start);
+    for (uint32_t t = width; t-- > 0;) {
+      const uint64_t j = start + t;
+      const uint8_t* record = decisions->data() + (j - firstCover) * kDecisionBytes;
+      const uint8_t y = (record[state / 8] >> (state % 8)) & 1u;
+      stego[j] = y;
+      if (y) state ^= Column(bit, t);
     }
   }
-  std::vector<float> spread;
-  BoxMean(residual, width, height, 1, &spread);
-  for (float& v : spread) v = 1.0f / (v + 1e-10f);
-  std::vector<float> smoothed;
-  BoxMean(spread, width, height, 7, &smoothed);
-  std::copy(smoothed.begin(), smoothed.end(), costs);
 }
 
 }  // namespace lumenkeep

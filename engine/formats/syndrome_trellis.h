@@ -1,19 +1,24 @@
-// Syndrome-trellis codes (Filler, Judas and Fridrich, 2011): embedding that
-// changes as few low bits, weighted by what each change costs, as a message
-// of a given length allows. The reader needs no costs: the message is the
-// syndrome H x of the low bits x it reads.
+// Syndrome-trellis codes (Filler, Judas and Fridrich, 2011): the message is
+// the syndrome H x of the low bits x a reader collects, so a writer may pick
+// any low bits with that syndrome, and picks the ones whose changes cost
+// least in total. Against writing each message bit into one low bit, this
+// takes several times fewer changes, and puts them where they cost least.
 //
-// H is built from an h x w submatrix (h from 2 to 16, its w columns
-// h-bit numbers, bit r for row r) placed along the diagonal, one row down
-// for every w samples: block i (samples i w .. i w + w - 1) reaches rows i to
-// i + h - 1. The rows are cut into chunks of kTrellisChunkBits message bits,
-// each its own code (rows past a chunk's end are dropped), so that memory
-// stays bounded whatever the picture's size.
+// The code used here, for a message of M bits over L cover bits:
 //
-// Also HILL, the additive cost of changing a sample of a picture plane
-// (Li, Wang, Huang and Li, 2014): a high-pass residual, averaged over 3 x 3,
-// inverted, then averaged over 15 x 15. Changes in smooth areas cost much,
-// in textured ones little.
+//   - Message bit i owns block i, cover bits BlockStart(i) to
+//     BlockStart(i + 1) - 1, with BlockStart(i) = floor(i L / M): one to 64
+//     bits, the blocks differing in width by one at most.
+//   - H is built from a 7-row submatrix whose Width() = ceil(L / M) columns
+//     come from a key's stream. Block i uses its first columns, one a cover
+//     bit, and they reach message bits i to i + 6 (bit r of a column for
+//     message bit i + r).
+//   - The message bits are cut into chunks of 4096, each its own code: a
+//     block's columns reach no message bit past its chunk. Chunks keep the
+//     writer's memory bounded and can be worked on side by side.
+//
+// A reader walks the blocks keeping a 7-bit window of the message bits not
+// finished yet; see Syndrome().
 #pragma once
 
 #include <cstddef>
@@ -22,29 +27,57 @@
 
 namespace lumenkeep {
 
+constexpr int kTrellisHeight = 7;
 constexpr uint64_t kTrellisChunkBits = 4096;
+// The widest block. Beyond it the code would save few changes more, at the
+// cost of the writer's time and memory.
+constexpr uint64_t kTrellisMostWidth = 64;
+// Stream bytes one column takes: a 32-bit little-endian word.
+constexpr std::size_t kTrellisColumnBytes = 4;
 
-struct TrellisCode {
-  int height;                     // h
-  std::vector<uint32_t> columns;  // w columns of h bits, top and bottom bit set
+// The cover bits a message of `messageBits` bits (from 1) spreads over when
+// `available` (at least messageBits) are there: all, up to 64 a message bit.
+uint64_t TrellisCoverBits(uint64_t messageBits, uint64_t available);
+
+class SyndromeTrellis {
+ public:
+  // `messageBits` from 1, `coverBits` from messageBits to 64 times as many,
+  // both below 2^32. `columnStream` holds kTrellisColumnBytes * Width() bytes.
+  SyndromeTrellis(const uint8_t* columnStream, uint64_t messageBits, uint64_t coverBits);
+
+  static uint32_t WidthFor(uint64_t messageBits, uint64_t coverBits) {
+    return static_cast<uint32_t>((coverBits + messageBits - 1) / messageBits);
+  }
+  uint32_t Width() const { return static_cast<uint32_t>(columns_.size()); }
+  uint64_t MessageBits() const { return messageBits_; }
+  uint64_t CoverBits() const { return coverBits_; }
+  // bit <= MessageBits(): the product stays below 2^64.
+  uint64_t BlockStart(uint64_t bit) const { return bit * coverBits_ / messageBits_; }
+
+  // Message bits 0 to count - 1 (one a byte) of the cover bits (bit 0 of
+  // each byte), of which it reads those below BlockStart(count).
+  void Syndrome(const uint8_t* cover, uint64_t count, uint8_t* message) const;
+
+  // The stego bits (one a byte, 0 or 1) of least summed cost whose syndrome
+  // is `message` (MessageBits() entries, 0 or 1). Changing cover bit j costs
+  // costs[j], keeping it nothing. Uses every processor; the result does
+  // not depend on how many there are, nor on their instruction set.
+  void Embed(const uint8_t* cover, const uint8_t* costs, const uint8_t* message, uint8_t* stego) const;
+
+  // The same with the plain implementation alone, for comparing the two.
+  void EmbedPortable(const uint8_t* cover, const uint8_t* costs, const uint8_t* message, uint8_t* stego) const;
+
+ private:
+  void EmbedChunks(const uint8_t* cover, const uint8_t* costs, const uint8_t* message, uint8_t* stego,
+                   bool vectorised) const;
+  void EmbedChunk(uint64_t chunk, const uint8_t* cover, const uint8_t* costs, const uint8_t* message,
+                  uint8_t* stego, bool vectorised, std::vector<uint8_t>* decisions) const;
+  // Column t of message bit `bit`'s block, cut to the rows left in its chunk.
+  uint32_t Column(uint64_t bit, uint32_t t) const;
+
+  uint64_t messageBits_;
+  uint64_t coverBits_;
+  std::vector<uint32_t> columns_;
 };
-
-// A submatrix of `width` columns and `height` rows drawn from `stream` (4
-// bytes a column, little-endian, taken modulo 2^height; top and bottom bit
-// then set, as the code's authors advise).
-TrellisCode MakeTrellisCode(const uint8_t* stream, int height, int width);
-
-// The syndrome of `bits` (one low bit a byte, messageBits x width of them):
-// messageBits bits, one a byte.
-void TrellisSyndrome(const TrellisCode& code, const uint8_t* bits, uint64_t messageBits, uint8_t* syndrome);
-
-// The stego bits y closest to `cover` in summed cost whose syndrome is
-// `message` (messageBits bits, one a byte; cover, costs and stego hold
-// messageBits x width entries). Returns the summed cost of the changes.
-double TrellisEmbed(const TrellisCode& code, const uint8_t* cover, const float* costs, const uint8_t* message,
-                    uint64_t messageBits, uint8_t* stego);
-
-// HILL costs of changing each sample of a width x height plane by one.
-void HillCosts(const uint8_t* plane, int width, int height, float* costs);
 
 }  // namespace lumenkeep

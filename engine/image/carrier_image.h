@@ -46,6 +46,7 @@ class CarrierImage {
   uint8_t* Samples() { return planes_.samples; }
   uint64_t KeptSamples() const { return planes_.kept; }
   uint64_t SampleCount() const { return planes_.Count(); }
+  uint32_t Width() const { return planes_.width; }
   // Samples per channel (width x height).
   uint64_t PlaneSize() const { return planes_.PlaneSize(); }
   int Channels() const { return planes_.channels; }

@@ -77,7 +77,10 @@ TEST_P(SealedEveryKind, ChangesSamplesByOneStepAtMostAndKeepsTheFormat) {
     ASSERT_LE(std::abs(after[s] - cover[s]), 1) << "sample " << s;
     changed += after[s] != cover[s];
   }
-  EXPECT_GT(changed, 1000);  // about half of (208 + 64) * 8 + 128 bits
+  // (224 + 64) * 8 payload bits: some changes, and never more than writing
+  // each bit directly would make (half a change a bit, and the salt's).
+  EXPECT_GT(changed, 100);
+  EXPECT_LT(changed, 1350);
   Magic reader = Reader(path_, "pw");
   ASSERT_EQ(reader.Extract(), StatusOk);
   EXPECT_EQ(reader.Message(), Text(200));

@@ -13,6 +13,7 @@
 #include "crypto/sha256.h"
 #include "engine/formats/carrier_layout.h"
 #include "crypto/keyed_permutation.h"
+#include "tests/support/sample_rows.h"
 
 namespace lumenkeep {
 namespace {
@@ -118,12 +119,14 @@ TEST(SealedStoredLength, RoundsUpToFewSizeClassesWithinTheCapacity) {
 }
 
 TEST(SealedLayout, KnownAnswer) {
-  // Figures from tests/engine/sealed_known_answers.py, which follows the
-  // documented layout with libsodium called directly.
+  // What this writer makes of a fixed cover with the scripted random source:
+  // a change in the costs, the trellis search or the layout shows here. (The
+  // layout alone is checked by the reference reader built from the format's
+  // document, which reads carriers this writer did not make.)
   Samples samples(1000);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
   const Samples cover = samples;
-  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "sealed known answer", "kat password",
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), "sealed known answer", "kat password",
                         Cheap(ScriptedRandom())),
             StatusOk);
 
@@ -137,8 +140,8 @@ TEST(SealedLayout, KnownAnswer) {
   }
   std::size_t changed = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) changed += samples[i] != cover[i];
-  EXPECT_EQ(changed, 456u);
-  EXPECT_EQ(Digest(samples), "cf179bdc313edffa4e7a86e3c087251fec8d76edf20876585eb7e207b8943909");
+  EXPECT_EQ(changed, 380u);
+  EXPECT_EQ(Digest(samples), "fa614a17f7ee416c7a9498c19fe8dacc0f24e78858d7c3390fe513a2b531c112");
 
   std::string message;
   ASSERT_EQ(Read(samples, "kat password", &message), StatusOk);
@@ -153,7 +156,7 @@ TEST(SealedLayout, RoundTripsEveryEdgeLengthAndSize) {
       if (length < 0 || length > capacity) continue;
       Samples samples = Cover(count);
       const std::string text = Text(static_cast<std::size_t>(length));
-      ASSERT_EQ(WriteSealed(samples.data(), count, text, "pass phrase", Cheap()), StatusOk) << count << "/" << length;
+      ASSERT_EQ(WriteSealed(samples.data(), count, SampleRows(count), text, "pass phrase", Cheap()), StatusOk) << count << "/" << length;
       std::string message = "untouched";
       ASSERT_EQ(Read(samples, "pass phrase", &message), StatusOk) << count << "/" << length;
       EXPECT_EQ(message, text);
@@ -163,7 +166,7 @@ TEST(SealedLayout, RoundTripsEveryEdgeLengthAndSize) {
     }
     Samples samples = Cover(count);
     const Samples cover = samples;
-    EXPECT_EQ(WriteSealed(samples.data(), count, Text(static_cast<std::size_t>(capacity) + 1), "pw", Cheap()),
+    EXPECT_EQ(WriteSealed(samples.data(), count, SampleRows(count), Text(static_cast<std::size_t>(capacity) + 1), "pw", Cheap()),
               StatusTooLong);
     EXPECT_EQ(samples, cover);
   }
@@ -173,7 +176,7 @@ TEST(SealedLayout, BinaryMessagesAndPasswordsComeBackWhole) {
   Samples samples = Cover(8000);
   const std::string message("\x00\xDE\xAD\xFF zero\x00", 10);
   const std::string password("\x00\xFF pw", 5);
-  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), message, password, Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), message, password, Cheap()), StatusOk);
   std::string read;
   ASSERT_EQ(Read(samples, password, &read), StatusOk);
   EXPECT_EQ(read, message);
@@ -187,7 +190,7 @@ TEST(SealedLayout, EverySampleIsChecked) {
   // any of them must make the carrier refuse to open.
   Samples carrier(1000);
   for (std::size_t i = 0; i < carrier.size(); ++i) carrier[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
-  ASSERT_EQ(WriteSealed(carrier.data(), carrier.size(), "sealed known answer", "pw", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(carrier.data(), carrier.size(), SampleRows(carrier.size()), "sealed known answer", "pw", Cheap()), StatusOk);
   std::size_t refused = 0;
   for (std::size_t s = 0; s < carrier.size(); ++s) {
     Samples changed = carrier;
@@ -213,7 +216,7 @@ TEST(SealedLayout, ChangesSamplesByOneStepAtMostAndStaysInRange) {
   } flat[] = {{"black", 0, +1}, {"white", 255, -1}};
   for (const auto& f : flat) {
     Samples samples(5000, f.value);
-    ASSERT_EQ(WriteSealed(samples.data(), samples.size(), Text(300), "pw", Cheap()), StatusOk) << f.what;
+    ASSERT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), Text(300), "pw", Cheap()), StatusOk) << f.what;
     for (uint8_t s : samples) ASSERT_TRUE(s == f.value || s == f.value + f.step) << f.what;
     std::string message;
     ASSERT_EQ(Read(samples, "pw", &message), StatusOk) << f.what;
@@ -223,7 +226,7 @@ TEST(SealedLayout, ChangesSamplesByOneStepAtMostAndStaysInRange) {
   // On an ordinary cover both directions occur, about equally often.
   Samples samples = Cover(50000);
   const Samples cover = samples;
-  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), Text(2000), "pw", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), Text(2000), "pw", Cheap()), StatusOk);
   int up = 0, down = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const int d = samples[i] - cover[i];
@@ -231,7 +234,10 @@ TEST(SealedLayout, ChangesSamplesByOneStepAtMostAndStaysInRange) {
     up += d == 1;
     down += d == -1;
   }
-  EXPECT_GT(up + down, 7000);  // about half of (2000 + 64) * 8 + 128 bits
+  // (2000 + 64) * 8 payload bits over three cover bits each: a fifth to a
+  // quarter of a change a bit, against a half for writing each bit directly.
+  EXPECT_GT(up + down, 2000);
+  EXPECT_LT(up + down, 5000);
   EXPECT_NEAR(static_cast<double>(up) / (up + down), 0.5, 0.05);
 }
 
@@ -239,19 +245,24 @@ TEST(SealedLayout, SpreadsTheMessageOverTheWholeImage) {
   constexpr std::size_t kCount = 100000;
   Samples samples = Cover(kCount);
   const Samples cover = samples;
-  ASSERT_EQ(WriteSealed(samples.data(), kCount, Text(500), "pw", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(samples.data(), kCount, SampleRows(kCount), Text(500), "pw", Cheap()), StatusOk);
   int tenths[10] = {};
   for (std::size_t i = 0; i < kCount; ++i) tenths[i * 10 / kCount] += samples[i] != cover[i];
-  // (500 + 64) * 8 bits and 128 parities, half of them changing a sample:
-  // about 232 per tenth.
-  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], 232, 75) << "tenth " << t;
+  // (500 + 64) * 8 payload bits over about 22 cover bits each: some 600
+  // changes, spread evenly: each tenth within four standard deviations.
+  int total = 0;
+  for (int t = 0; t < 10; ++t) total += tenths[t];
+  EXPECT_GT(total, 300);
+  EXPECT_LT(total, 1200);
+  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], total / 10.0, 4 * std::sqrt(total / 10.0)) << "tenth " << t;
 }
 
 TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
-  // Over many carriers of one short message, each region's samples change
-  // about as often as the picture's as a whole: (32 + 64) * 8 payload bits
-  // and 128 salt parities, each changing a sample half the time, spread
-  // over 4000 samples: about 11%.
+  // Over many carriers of one short message, no region's samples change
+  // more often than the picture's as a whole: (32 + 64) * 8 payload bits
+  // over five cover bits each, and 128 salt parities, spread over 4000
+  // samples. (Where the picture is smoother, near its edges, they may change
+  // less often: that follows the picture, not the format.)
   constexpr std::size_t kCount = 4000;
   constexpr int kCarriers = 200;
   const struct {
@@ -262,7 +273,7 @@ TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
   for (int c = 0; c < kCarriers; ++c) {
     Samples samples = Cover(kCount, static_cast<uint32_t>(c + 1));
     const Samples cover = samples;
-    ASSERT_EQ(WriteSealed(samples.data(), kCount, "m", "pw", Cheap()), StatusOk);
+    ASSERT_EQ(WriteSealed(samples.data(), kCount, SampleRows(kCount), "m", "pw", Cheap()), StatusOk);
     for (std::size_t r = 0; r < std::size(regions); ++r) {
       for (std::size_t i = regions[r].first; i < regions[r].first + regions[r].size; ++i) {
         changed[r] += samples[i] != cover[i];
@@ -270,19 +281,20 @@ TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
     }
   }
   const double overall = static_cast<double>(changed.back()) / (kCarriers * kCount);
-  EXPECT_NEAR(overall, 0.112, 0.01);
+  EXPECT_GT(overall, 0.03);
+  EXPECT_LT(overall, 0.08);
   for (std::size_t r = 0; r < std::size(regions); ++r) {
     const double rate = static_cast<double>(changed[r]) / (kCarriers * regions[r].size);
     // Four standard deviations of the count around the overall rate.
     const double spread = 4 * std::sqrt(overall * (1 - overall) / (kCarriers * regions[r].size));
-    EXPECT_NEAR(rate, overall, spread) << regions[r].what;
+    EXPECT_LT(rate, overall + spread) << regions[r].what;
   }
 }
 
 TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
   Samples a = Cover(4000), b = Cover(4000);
-  ASSERT_EQ(WriteSealed(a.data(), a.size(), "same", "same", Cheap()), StatusOk);
-  ASSERT_EQ(WriteSealed(b.data(), b.size(), "same", "same", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(a.data(), a.size(), SampleRows(a.size()), "same", "same", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(b.data(), b.size(), SampleRows(b.size()), "same", "same", Cheap()), StatusOk);
   EXPECT_NE(a, b);
   std::string message;
   ASSERT_EQ(Read(a, "same", &message), StatusOk);
@@ -291,7 +303,7 @@ TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
 
 TEST(SealedLayout, OpensOnlyUnderTheProfileItWasMadeWith) {
   Samples samples = Cover(4000);
-  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", Cheap()), StatusOk);
+  ASSERT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), "m", "pw", Cheap()), StatusOk);
   const SealedProfile others[] = {{2, kCheap.cost}, {1, {2, 8192}}, {1, {1, 16384}}};
   for (const auto& profile : others) {
     std::string message;
@@ -304,7 +316,7 @@ TEST(SealedLayout, KeyDerivationFailureChangesNothing) {
   const SealedSettings refused{{1, {0, 8192}}, RandomBytes};
   Samples samples = Cover(4000);
   const Samples cover = samples;
-  EXPECT_EQ(WriteSealed(samples.data(), samples.size(), "m", "pw", refused), StatusOutOfMemory);
+  EXPECT_EQ(WriteSealed(samples.data(), samples.size(), SampleRows(samples.size()), "m", "pw", refused), StatusOutOfMemory);
   EXPECT_EQ(samples, cover);
   std::string message = "untouched";
   EXPECT_EQ(Read(samples, "pw", &message, refused.profile), StatusOutOfMemory);
@@ -353,7 +365,9 @@ Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32
   NextNonce(nonce);
   SealBytes(keys, nonce, extra.data(), extra.size(), body.data(), body.size(), payload.data() + 48);
 
-  uint8_t stream[8 * 128];
+  // The balance stream: 128 kept-back words of 8 bytes, then 64 trellis
+  // columns of 4.
+  uint8_t stream[8 * 128 + 4 * 64];
   KeyStream(keys + 2 * kSealedKeySize, stream, sizeof stream);
   uint64_t keptBack[128];
   for (uint64_t k = 0; k < 128; ++k) {
@@ -362,11 +376,35 @@ Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32
     keptBack[k] = word % (count / 128 + (k < count % 128 ? 1 : 0));
   }
   const KeyedPermutation positions(keys + kSealedKeySize, count - 128);
-  for (uint64_t bit = 0; bit < 8 * payload.size(); ++bit) {
-    const uint64_t v = positions(bit);
+  const auto sampleAt = [&](uint64_t j) -> uint8_t& {
+    const uint64_t v = positions(j);
     const uint64_t k = v % 128, u = v / 128;
-    uint8_t& sample = samples[k + 128 * (u + (u >= keptBack[k] ? 1 : 0))];
-    sample = static_cast<uint8_t>((sample & 0xFE) | ((payload[bit / 8] >> (bit % 8)) & 1));
+    return samples[k + 128 * (u + (u >= keptBack[k] ? 1 : 0))];
+  };
+  // The simplest writer the code allows: walk the blocks, and where a
+  // block's message bit comes out wrong, flip its first cover bit (every
+  // column has its top row set).
+  const uint64_t bits = 8 * payload.size();
+  const uint64_t cover = std::min<uint64_t>(count - 128, 64 * bits);
+  const auto column = [&](uint64_t bit, uint64_t t) {
+    const uint32_t word = stream[1024 + 4 * t] | stream[1025 + 4 * t] << 8 | stream[1026 + 4 * t] << 16 |
+                          uint32_t{stream[1027 + 4 * t]} << 24;
+    const uint64_t rowsLeft = std::min<uint64_t>(bits, (bit / 4096 + 1) * 4096) - bit;
+    return ((word % 128) | 1 | 64) & ((1u << std::min<uint64_t>(rowsLeft, 7)) - 1);
+  };
+  uint32_t window = 0;
+  for (uint64_t bit = 0; bit < bits; ++bit) {
+    if (bit % 4096 == 0) window = 0;
+    const uint64_t start = bit * cover / bits, end = (bit + 1) * cover / bits;
+    for (uint64_t j = start; j < end; ++j) {
+      if (sampleAt(j) & 1) window ^= column(bit, j - start);
+    }
+    const uint32_t wanted = (payload[bit / 8] >> (bit % 8)) & 1;
+    if ((window & 1) != wanted) {
+      sampleAt(start) ^= 1;
+      window ^= column(bit, 0);
+    }
+    window >>= 1;
   }
   for (uint64_t k = 0; k < 128; ++k) {
     int parity = 0;
@@ -391,6 +429,7 @@ TEST(SealedLayout, LengthFieldsAreCheckedEvenWhenAuthentic) {
     uint32_t length, stored;
   } hostile[] = {
       {"message longer than what is stored", 41, 40},
+      {"stored length other than the box's size", 5, 36},
       {"stored beyond the capacity", 5, capacity + 1},
       {"stored length near 2^32", 5, 0xFFFFFFF0u},
       {"message length near 2^32", 0xFFFFFFFFu, 40},

@@ -1,4 +1,6 @@
-// Syndrome-trellis codes and HILL costs on plain arrays.
+// Syndrome-trellis codes on plain arrays: the reader's syndrome against the
+// code's definition, the writer against exhaustive search and against its
+// own plain implementation.
 
 #include "engine/formats/syndrome_trellis.h"
 
@@ -10,8 +12,10 @@
 namespace lumenkeep {
 namespace {
 
-std::vector<uint8_t> Stream(std::size_t size, uint32_t seed) {
-  std::vector<uint8_t> out(size);
+using Bytes = std::vector<uint8_t>;
+
+Bytes Stream(std::size_t size, uint32_t seed) {
+  Bytes out(size);
   uint32_t x = seed * 2654435761u + 7;
   for (auto& b : out) {
     x = x * 1664525u + 1013904223u;
@@ -20,69 +24,159 @@ std::vector<uint8_t> Stream(std::size_t size, uint32_t seed) {
   return out;
 }
 
-std::vector<uint8_t> Bits(std::size_t size, uint32_t seed) {
-  std::vector<uint8_t> bits = Stream(size, seed);
+Bytes Bits(std::size_t size, uint32_t seed) {
+  Bytes bits = Stream(size, seed);
   for (auto& b : bits) b &= 1u;
   return bits;
 }
 
-TEST(SyndromeTrellis, TheReaderFindsTheMessageWithFewChanges) {
-  const struct {
-    int height, width;
-    uint64_t messageBits;
-    double mostChangesPerBit;  // LSB matching: 0.5
-  } cases[] = {
-      {7, 2, 3000, 0.33}, {7, 4, 5000, 0.25}, {7, 10, 9000, 0.17}, {10, 10, 2000, 0.16}, {2, 3, 100, 0.5},
-      {7, 20, 1, 1.0},
-  };
-  for (const auto& c : cases) {
-    const TrellisCode code = MakeTrellisCode(Stream(4 * c.width, 3).data(), c.height, c.width);
-    const uint64_t n = c.messageBits * c.width;
-    const std::vector<uint8_t> cover = Bits(n, 1), message = Bits(c.messageBits, 2);
-    const std::vector<float> costs(n, 1.0f);
-    std::vector<uint8_t> stego(n, 9), syndrome(c.messageBits, 9);
-    const double cost = TrellisEmbed(code, cover.data(), costs.data(), message.data(), c.messageBits, stego.data());
-    TrellisSyndrome(code, stego.data(), c.messageBits, syndrome.data());
-    EXPECT_EQ(syndrome, message) << c.height << "/" << c.width;
-    uint64_t changes = 0;
-    for (uint64_t i = 0; i < n; ++i) changes += stego[i] != cover[i];
-    EXPECT_EQ(cost, static_cast<double>(changes));
-    EXPECT_LE(static_cast<double>(changes) / c.messageBits, c.mostChangesPerBit) << c.height << "/" << c.width;
+Bytes Columns(uint32_t seed) { return Stream(kTrellisColumnBytes * kTrellisMostWidth, seed); }
+
+// Message bit i straight from the code's definition: the exclusive or, over
+// the blocks b of i's chunk from i - 6 to i and their positions t, of bit
+// i - b of column t (top and bottom row set) and the cover bit.
+Bytes DefinedSyndrome(const Bytes& columnStream, uint64_t messageBits, uint64_t coverBits, const Bytes& cover) {
+  const auto start = [&](uint64_t b) { return b * coverBits / messageBits; };
+  Bytes message(messageBits, 0);
+  for (uint64_t i = 0; i < messageBits; ++i) {
+    const uint64_t chunkStart = i / 4096 * 4096;
+    for (uint64_t b = i >= 6 ? i - 6 : 0; b <= i; ++b) {
+      if (b < chunkStart) continue;
+      for (uint64_t t = 0; t < start(b + 1) - start(b); ++t) {
+        const uint32_t word = columnStream[4 * t] | columnStream[4 * t + 1] << 8 | columnStream[4 * t + 2] << 16 |
+                              uint32_t{columnStream[4 * t + 3]} << 24;
+        const uint32_t column = (word % 128) | 1 | 64;
+        message[i] ^= ((column >> (i - b)) & 1u) & cover[start(b) + t];
+      }
+    }
+  }
+  return message;
+}
+
+struct Shape {
+  uint64_t messageBits, coverBits;
+};
+
+TEST(SyndromeTrellis, ReaderFollowsTheDefinition) {
+  const Shape shapes[] = {{1, 1}, {1, 64}, {5, 17}, {100, 100}, {300, 1537}, {4100, 9000}, {9000, 20011}};
+  for (const Shape& s : shapes) {
+    const Bytes columns = Columns(s.messageBits);
+    const SyndromeTrellis code(columns.data(), s.messageBits, s.coverBits);
+    Bytes cover = Stream(s.coverBits, 4);  // bit 0 counts, the rest must not
+    Bytes message(s.messageBits, 9);
+    code.Syndrome(cover.data(), s.messageBits, message.data());
+    for (auto& b : cover) b &= 1u;
+    EXPECT_EQ(message, DefinedSyndrome(columns, s.messageBits, s.coverBits, cover))
+        << s.messageBits << " bits over " << s.coverBits;
   }
 }
 
-TEST(SyndromeTrellis, ExpensiveSamplesAreAvoided) {
-  // Every other sample costs a thousand times more: almost all changes go
-  // to the cheap ones.
-  const TrellisCode code = MakeTrellisCode(Stream(40, 5).data(), 8, 10);
+TEST(SyndromeTrellis, BlocksCoverEveryPositionOnceWithWidthsDifferingByOne) {
+  const Shape shapes[] = {{768, 768}, {768, 1000}, {768, 49152}, {5000, 36000000}, {4294967295ull, 4294967295ull}};
+  for (const Shape& s : shapes) {
+    const uint64_t cover = TrellisCoverBits(s.messageBits, s.coverBits);
+    const SyndromeTrellis code(Columns(1).data(), s.messageBits, cover);
+    EXPECT_EQ(code.BlockStart(0), 0u);
+    EXPECT_EQ(code.BlockStart(s.messageBits), cover);
+    const uint64_t narrow = cover / s.messageBits;
+    for (uint64_t i : {uint64_t{0}, uint64_t{1}, s.messageBits / 2, s.messageBits - 1}) {
+      const uint64_t width = code.BlockStart(i + 1) - code.BlockStart(i);
+      EXPECT_TRUE(width == narrow || width == narrow + 1) << i;
+      EXPECT_LE(width, code.Width());
+    }
+  }
+  EXPECT_EQ(TrellisCoverBits(768, 36000000), 768u * 64);
+  EXPECT_EQ(TrellisCoverBits(768, 1000), 1000u);
+}
+
+// The writer on uniform costs: the message is read back, with far fewer
+// changes than one in two message bits, and the vectorised and the plain
+// search pick exactly the same bits.
+TEST(SyndromeTrellis, WriterEmbedsWithFewChanges) {
+  const struct {
+    Shape shape;
+    double mostChangesPerBit;
+  } cases[] = {
+      {{3000, 3000}, 0.5},   // width 1: no freedom, as direct embedding
+      {{3000, 6000}, 0.33},  {{5000, 25000}, 0.2}, {{2000, 128000}, 0.15},
+      {{9000, 31001}, 0.23},  // chunks, blocks of 3 and 4
+      {{5, 20}, 1.0},        {{1, 3}, 1.0},
+  };
+  for (const auto& c : cases) {
+    const Shape& s = c.shape;
+    const SyndromeTrellis code(Columns(7).data(), s.messageBits, s.coverBits);
+    const Bytes cover = Bits(s.coverBits, 1), message = Bits(s.messageBits, 2);
+    const Bytes costs(s.coverBits, 10);
+    Bytes stego(s.coverBits, 9), plain(s.coverBits, 9), read(s.messageBits, 9);
+    code.Embed(cover.data(), costs.data(), message.data(), stego.data());
+    code.EmbedPortable(cover.data(), costs.data(), message.data(), plain.data());
+    code.Syndrome(stego.data(), s.messageBits, read.data());
+    EXPECT_EQ(read, message) << s.messageBits << "/" << s.coverBits;
+    EXPECT_EQ(stego, plain) << s.messageBits << "/" << s.coverBits;
+    uint64_t changes = 0;
+    for (uint64_t i = 0; i < s.coverBits; ++i) changes += stego[i] != cover[i];
+    EXPECT_LE(static_cast<double>(changes) / s.messageBits, c.mostChangesPerBit) << s.messageBits << "/" << s.coverBits;
+  }
+}
+
+// On codes small enough to try every stego sequence, the writer's choice
+// costs exactly the least any sequence with the message's syndrome costs.
+TEST(SyndromeTrellis, WriterFindsTheCheapestStegoBits) {
+  const Shape shapes[] = {{3, 9}, {4, 12}, {8, 16}, {2, 14}, {9, 10}};
+  for (const Shape& s : shapes) {
+    for (uint32_t seed = 0; seed < 20; ++seed) {
+      const Bytes columns = Columns(seed + 100);
+      const SyndromeTrellis code(columns.data(), s.messageBits, s.coverBits);
+      const Bytes cover = Bits(s.coverBits, seed), message = Bits(s.messageBits, seed + 50);
+      Bytes costs = Stream(s.coverBits, seed + 77);
+      for (auto& c : costs) c = static_cast<uint8_t>(1 + c % 200);
+      const auto total = [&](const Bytes& y) {
+        uint32_t sum = 0;
+        for (uint64_t j = 0; j < s.coverBits; ++j) sum += y[j] != cover[j] ? costs[j] : 0;
+        return sum;
+      };
+      uint32_t best = UINT32_MAX;
+      Bytes y(s.coverBits), read(s.messageBits);
+      for (uint32_t pattern = 0; pattern < (1u << s.coverBits); ++pattern) {
+        for (uint64_t j = 0; j < s.coverBits; ++j) y[j] = (pattern >> j) & 1u;
+        code.Syndrome(y.data(), s.messageBits, read.data());
+        if (read == message) best = std::min(best, total(y));
+      }
+      Bytes stego(s.coverBits);
+      code.Embed(cover.data(), costs.data(), message.data(), stego.data());
+      code.Syndrome(stego.data(), s.messageBits, read.data());
+      ASSERT_EQ(read, message) << s.messageBits << "/" << s.coverBits << " seed " << seed;
+      EXPECT_EQ(total(stego), best) << s.messageBits << "/" << s.coverBits << " seed " << seed;
+    }
+  }
+}
+
+TEST(SyndromeTrellis, ExpensivePositionsAreAvoided) {
+  // Every other position costs 255 times more: almost all changes go to the
+  // cheap ones. Also the cost ceiling: wide blocks of the dearest cost.
   const uint64_t bits = 3000, n = bits * 10;
-  const std::vector<uint8_t> cover = Bits(n, 6), message = Bits(bits, 7);
-  std::vector<float> costs(n);
-  for (uint64_t i = 0; i < n; ++i) costs[i] = i % 2 ? 1000.0f : 1.0f;
-  std::vector<uint8_t> stego(n), syndrome(bits);
-  TrellisEmbed(code, cover.data(), costs.data(), message.data(), bits, stego.data());
-  TrellisSyndrome(code, stego.data(), bits, syndrome.data());
-  EXPECT_EQ(syndrome, message);
+  const SyndromeTrellis code(Columns(5).data(), bits, n);
+  const Bytes cover = Bits(n, 6), message = Bits(bits, 7);
+  Bytes costs(n);
+  for (uint64_t i = 0; i < n; ++i) costs[i] = i % 2 ? 255 : 1;
+  Bytes stego(n), read(bits);
+  code.Embed(cover.data(), costs.data(), message.data(), stego.data());
+  code.Syndrome(stego.data(), bits, read.data());
+  EXPECT_EQ(read, message);
   uint64_t cheap = 0, dear = 0;
   for (uint64_t i = 0; i < n; ++i) (i % 2 ? dear : cheap) += stego[i] != cover[i];
   EXPECT_GT(cheap, 100u);
   EXPECT_LT(dear, cheap / 50);
-}
 
-TEST(HillCosts, SmoothAreasCostMoreThanTexture) {
-  // Left half flat, right half noise.
-  constexpr int kWidth = 64, kHeight = 32;
-  std::vector<uint8_t> plane(kWidth * kHeight);
-  const std::vector<uint8_t> noise = Stream(plane.size(), 9);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) plane[y * kWidth + x] = x < kWidth / 2 ? 128 : noise[y * kWidth + x];
-  }
-  std::vector<float> costs(plane.size());
-  HillCosts(plane.data(), kWidth, kHeight, costs.data());
-  for (int y = 0; y < kHeight; ++y) {
-    EXPECT_GT(costs[y * kWidth + 2], 1000 * costs[y * kWidth + kWidth - 3]) << y;
-    for (int x = 0; x < kWidth; ++x) EXPECT_GT(costs[y * kWidth + x], 0.0f);
-  }
+  const SyndromeTrellis wide(Columns(6).data(), bits, 64 * bits);
+  const Bytes wideCover = Bits(64 * bits, 8);
+  const Bytes dearest(64 * bits, 255);
+  Bytes wideStego(64 * bits), portable(64 * bits);
+  wide.Embed(wideCover.data(), dearest.data(), message.data(), wideStego.data());
+  wide.EmbedPortable(wideCover.data(), dearest.data(), message.data(), portable.data());
+  wide.Syndrome(wideStego.data(), bits, read.data());
+  EXPECT_EQ(read, message);
+  EXPECT_EQ(wideStego, portable);
 }
 
 }  // namespace
