@@ -279,46 +279,50 @@ StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view p
   const PayloadPositions positions(keys.position, balance.data(), count);
   const uint8_t* columns = balance.data() + kKeptBackBytes;
 
-  // The message box's size is not written anywhere: each size the writer
-  // could have chosen gives other blocks, so each is tried on the nonce and
-  // length box, which the first cover bits hold whatever the size.
+  // The message box's size decides the blocks, and it is known only once the
+  // length box is open. Each size the writer could have chosen is tried on
+  // the nonce and length box, which lie in the first cover positions
+  // whatever the size. (Sizes whose blocks are all 64 wide place them
+  // alike; the first that opens the box serves for them all.)
   const std::vector<uint8_t> headCover =
       CoverBits(samples, positions, std::min(positions.Available(), kTrellisMostWidth * kPayloadHeadBits));
   uint8_t headBits[kPayloadHeadBits];
   uint8_t head[kPayloadHeadSize];
   uint8_t lengths[kLengthBoxPlainSize];
-  for (uint64_t stored = SealedStoredLength(0, capacity);; stored = SealedStoredLength(stored + 1, capacity)) {
+  bool opened = false;
+  for (uint64_t stored = SealedStoredLength(0, capacity); !opened; stored = SealedStoredLength(stored + 1, capacity)) {
     const uint64_t payloadBits = PayloadBits(stored);
     const SyndromeTrellis trellis(columns, payloadBits, TrellisCoverBits(payloadBits, positions.Available()));
     trellis.Syndrome(headCover.data(), kPayloadHeadBits, headBits);
     PackBits(headBits, sizeof head, head);
-    if (OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths)) {
-      const uint32_t length = LoadLe32(lengths);
-      const uint32_t storedThere = LoadLe32(lengths + 4);
-      SecureWipe(lengths, sizeof lengths);
-      // Only a writer that knew the password could get these wrong; still,
-      // no read may leave the image.
-      if (length > stored || storedThere != stored) return StatusNoMessageOrWrongPassword;
-
-      const std::vector<uint8_t> cover = CoverBits(samples, positions, trellis.CoverBits());
-      std::vector<uint8_t> bits(payloadBits);
-      trellis.Syndrome(cover.data(), payloadBits, bits.data());
-      SecretBuffer sealedBody(stored + kSealedTagSize);
-      PackBits(bits.data() + kPayloadHeadBits, sealedBody.size(), sealedBody.data());
-      uint8_t bodyNonce[kSealedNonceSize];
-      std::copy(head, head + kSealedNonceSize, bodyNonce);
-      NextNonce(bodyNonce);
-      SecretBuffer body(stored);
-      if (!OpenBytes(keys.message, bodyNonce, extra.data(), extra.size(), sealedBody.data(), sealedBody.size(),
-                     body.data())) {
-        return StatusNoMessageOrWrongPassword;
-      }
-      WipeString(message);
-      message->assign(reinterpret_cast<const char*>(body.data()), length);
-      return StatusOk;
-    }
-    if (stored >= static_cast<uint64_t>(capacity)) return StatusNoMessageOrWrongPassword;
+    opened = OpenBytes(keys.message, head, extra.data(), extra.size(), head + kSealedNonceSize, kLengthBoxSize, lengths);
+    if (!opened && stored >= static_cast<uint64_t>(capacity)) return StatusNoMessageOrWrongPassword;
   }
+  const uint32_t length = LoadLe32(lengths);
+  const uint32_t stored = LoadLe32(lengths + 4);
+  SecureWipe(lengths, sizeof lengths);
+  // Only a writer that knew the password could get these wrong; still, no
+  // read may leave the image.
+  if (length > stored || stored > static_cast<uint32_t>(capacity)) return StatusNoMessageOrWrongPassword;
+
+  const uint64_t payloadBits = PayloadBits(stored);
+  const SyndromeTrellis trellis(columns, payloadBits, TrellisCoverBits(payloadBits, positions.Available()));
+  const std::vector<uint8_t> cover = CoverBits(samples, positions, trellis.CoverBits());
+  std::vector<uint8_t> bits(payloadBits);
+  trellis.Syndrome(cover.data(), payloadBits, bits.data());
+  SecretBuffer sealedBody(stored + kSealedTagSize);
+  PackBits(bits.data() + kPayloadHeadBits, sealedBody.size(), sealedBody.data());
+  uint8_t bodyNonce[kSealedNonceSize];
+  std::copy(head, head + kSealedNonceSize, bodyNonce);
+  NextNonce(bodyNonce);
+  SecretBuffer body(stored);
+  if (!OpenBytes(keys.message, bodyNonce, extra.data(), extra.size(), sealedBody.data(), sealedBody.size(),
+                 body.data())) {
+    return StatusNoMessageOrWrongPassword;
+  }
+  WipeString(message);
+  message->assign(reinterpret_cast<const char*>(body.data()), length);
+  return StatusOk;
 }
 
 StatusCode ReadSealed(const uint8_t* samples, uint64_t count, std::string_view password,

@@ -50,7 +50,8 @@
 //
 // A reader does not know the message box's size, which decides the blocks:
 // it tries each size the writer could have chosen for the capacity, smallest
-// first, on the nonce and length box until the length box opens.
+// first, on the nonce and length box until the length box opens; the
+// stored length in the box then decides the blocks of the whole payload.
 #pragma once
 
 #include <cstddef>

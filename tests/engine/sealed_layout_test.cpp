@@ -149,7 +149,7 @@ TEST(SealedLayout, KnownAnswer) {
 }
 
 TEST(SealedLayout, RoundTripsEveryEdgeLengthAndSize) {
-  for (uint64_t count : {640, 641, 1000, 4096, 30001}) {
+  for (uint64_t count : {640, 641, 1000, 4096, 30001, 200000}) {
     const int32_t capacity = SealedCapacityForSamples(count);
     for (int64_t length : {int64_t{0}, int64_t{1}, int64_t{31}, int64_t{32}, int64_t{33}, int64_t{capacity} - 1,
                            int64_t{capacity}}) {
