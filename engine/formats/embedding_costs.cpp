@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "base/parallel_ranges.h"
 
@@ -19,18 +20,24 @@ uint32_t Mirror(int64_t i, uint32_t size) {
 
 // Mean over a (2r+1) x (2r+1) window, in place. Running sums, in double so
 // that small values beside large ones keep their digits.
-void BoxMean(std::vector<float>* plane, uint32_t width, uint32_t height, int r) {
-  std::vector<float>& values = *plane;
-  std::vector<double> line(width);
+void BoxMean(float* values, std::vector<float>* scratch, uint32_t width, uint32_t height, int r) {
+  const std::size_t side = static_cast<std::size_t>(r);
+  // Each row with r mirrored values on either side (and one spare at the
+  // end), so the running sum needs no tests at the edges.
+  std::vector<double> padded(width + 2 * side + 1, 0.0);
   for (uint32_t y = 0; y < height; ++y) {
     float* row = &values[uint64_t{y} * width];
-    double sum = 0;
-    for (int d = -r; d <= r; ++d) sum += row[Mirror(d, width)];
-    for (uint32_t x = 0; x < width; ++x) {
-      line[x] = sum;
-      sum += row[Mirror(int64_t{x} + r + 1, width)] - row[Mirror(int64_t{x} - r, width)];
+    for (std::size_t i = 0; i < side; ++i) {
+      padded[i] = row[Mirror(static_cast<int64_t>(i) - r, width)];
+      padded[side + width + i] = row[Mirror(int64_t{width} + static_cast<int64_t>(i), width)];
     }
-    std::copy(line.begin(), line.end(), row);
+    std::copy(row, row + width, padded.begin() + static_cast<std::ptrdiff_t>(side));
+    double sum = 0;
+    for (std::size_t i = 0; i <= 2 * side; ++i) sum += padded[i];
+    for (uint32_t x = 0; x < width; ++x) {
+      row[x] = static_cast<float>(sum);
+      sum += padded[x + 2 * side + 1] - padded[x];
+    }
   }
   const double scale = 1.0 / ((2.0 * r + 1) * (2.0 * r + 1));
   std::vector<double> sums(width, 0.0);
@@ -38,7 +45,8 @@ void BoxMean(std::vector<float>* plane, uint32_t width, uint32_t height, int r) 
     const float* row = &values[uint64_t{Mirror(d, height)} * width];
     for (uint32_t x = 0; x < width; ++x) sums[x] += row[x];
   }
-  std::vector<float> out(values.size());
+  std::vector<float>& out = *scratch;
+  out.resize(uint64_t{width} * height);
   for (uint32_t y = 0; y < height; ++y) {
     float* target = &out[uint64_t{y} * width];
     const float* entering = &values[uint64_t{Mirror(int64_t{y} + r + 1, height)} * width];
@@ -48,7 +56,7 @@ void BoxMean(std::vector<float>* plane, uint32_t width, uint32_t height, int r) 
       sums[x] += double{entering[x]} - leaving[x];
     }
   }
-  values.swap(out);
+  std::copy(out.begin(), out.end(), values);
 }
 
 // A plane's costs as whole numbers: its median (of an even spread of up to
@@ -67,25 +75,33 @@ void Quantise(const float* costs, uint64_t count, uint8_t* out) {
 }  // namespace
 
 void HillCosts(const uint8_t* plane, uint32_t width, uint32_t height, float* costs) {
-  static const int kKernel[3][3] = {{-1, 2, -1}, {2, -4, 2}, {-1, 2, -1}};
-  std::vector<float> values(uint64_t{width} * height);
+  std::vector<float> scratch;
+  HillCosts(plane, width, height, costs, &scratch);
+}
+
+void HillCosts(const uint8_t* plane, uint32_t width, uint32_t height, float* costs, std::vector<float>* scratch) {
+  // The KB high-pass filter:  -1  2 -1
+  //                            2 -4  2
+  //                           -1  2 -1
+  float* values = costs;
   for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* rows[3];
-    for (int d = 0; d < 3; ++d) rows[d] = plane + uint64_t{Mirror(int64_t{y} + d - 1, height)} * width;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t columns[3] = {Mirror(int64_t{x} - 1, width), x, Mirror(int64_t{x} + 1, width)};
-      int sum = 0;
-      for (int dy = 0; dy < 3; ++dy) {
-        for (int dx = 0; dx < 3; ++dx) sum += kKernel[dy][dx] * rows[dy][columns[dx]];
-      }
-      values[uint64_t{y} * width + x] = static_cast<float>(std::abs(sum));
-    }
+    const uint8_t* up = plane + uint64_t{Mirror(int64_t{y} - 1, height)} * width;
+    const uint8_t* mid = plane + uint64_t{y} * width;
+    const uint8_t* down = plane + uint64_t{Mirror(int64_t{y} + 1, height)} * width;
+    float* out = &values[uint64_t{y} * width];
+    const auto at = [&](uint32_t left, uint32_t x, uint32_t right) {
+      const int sum = -up[left] + 2 * up[x] - up[right] + 2 * mid[left] - 4 * mid[x] + 2 * mid[right] - down[left] +
+                      2 * down[x] - down[right];
+      return static_cast<float>(std::abs(sum));
+    };
+    out[0] = at(Mirror(-1, width), 0, Mirror(1, width));
+    for (uint32_t x = 1; x + 1 < width; ++x) out[x] = at(x - 1, x, x + 1);
+    if (width > 1) out[width - 1] = at(width - 2, width - 1, Mirror(width, width));
   }
-  BoxMean(&values, width, height, 1);
+  BoxMean(values, scratch, width, height, 1);
   // A flat area has no residual at all; its cost is high but finite.
-  for (float& v : values) v = 1.0f / (v + 1e-3f);
-  BoxMean(&values, width, height, 7);
-  std::copy(values.begin(), values.end(), costs);
+  for (uint64_t i = 0; i < uint64_t{width} * height; ++i) values[i] = 1.0f / (values[i] + 1e-3f);
+  BoxMean(values, scratch, width, height, 7);
 }
 
 std::vector<uint8_t> EmbeddingCosts(const uint8_t* samples, uint64_t count, const SampleGeometry& geometry) {
@@ -93,7 +109,11 @@ std::vector<uint8_t> EmbeddingCosts(const uint8_t* samples, uint64_t count, cons
   const uint64_t planeSize = std::max<uint64_t>(1, geometry.planeSize);
   const uint64_t planes = (count + planeSize - 1) / planeSize;
   const uint32_t width = std::max<uint32_t>(1, geometry.width);
-  ForRangesInParallel(planes, 1, [&](uint64_t first, uint64_t end) {
+  // One range of planes a thread, so that each thread's working memory is
+  // had once and reused.
+  const uint64_t threads = std::min<uint64_t>(planes, std::max(1u, std::thread::hardware_concurrency()));
+  ForRangesInParallel(planes, (planes + threads - 1) / threads, [&](uint64_t first, uint64_t end) {
+    std::vector<float> costs, scratch;
     for (uint64_t p = first; p < end; ++p) {
       const uint64_t start = p * planeSize;
       const uint64_t size = std::min(planeSize, count - start);
@@ -103,8 +123,8 @@ std::vector<uint8_t> EmbeddingCosts(const uint8_t* samples, uint64_t count, cons
                   out.begin() + static_cast<std::ptrdiff_t>(start + size), uint8_t{16});
         continue;
       }
-      std::vector<float> costs(rows * width);
-      HillCosts(samples + start, width, static_cast<uint32_t>(rows), costs.data());
+      costs.resize(rows * width);
+      HillCosts(samples + start, width, static_cast<uint32_t>(rows), costs.data(), &scratch);
       Quantise(costs.data(), costs.size(), out.data() + start);
       // A row cut short by the end of the samples costs what the row above it does.
       for (uint64_t i = rows * width; i < size; ++i) out[start + i] = out[start + i - width];

@@ -20,6 +20,8 @@ struct SampleGeometry {
 // The HILL cost of changing each sample of a width x height plane by one
 // (mirrored beyond its edges): above 0, about 1000 at most.
 void HillCosts(const uint8_t* plane, uint32_t width, uint32_t height, float* costs);
+// The same, with working memory that the caller keeps from plane to plane.
+void HillCosts(const uint8_t* plane, uint32_t width, uint32_t height, float* costs, std::vector<float>* scratch);
 
 // Costs of the `count` samples as small whole numbers, 1 to 255: each
 // plane's HILL costs scaled so that its median cost is 16, and clipped.

@@ -172,8 +172,10 @@ void SyndromeTrellis::EmbedChunk(uint64_t chunk, const uint8_t* cover, const uin
   const uint64_t firstCover = BlockStart(firstBit);
   decisions->resize(static_cast<std::size_t>((BlockStart(endBit) - firstCover) * kDecisionBytes));
 
-  alignas(32) uint16_t cost[kStates];
-  alignas(32) uint16_t next[kStates];
+  alignas(32) uint16_t costBuffer[kStates];
+  alignas(32) uint16_t nextBuffer[kStates];
+  uint16_t* cost = costBuffer;
+  uint16_t* next = nextBuffer;
   std::fill(cost, cost + kStates, kUnreachable);
   cost[0] = 0;
   for (uint64_t bit = firstBit; bit < endBit; ++bit) {
@@ -194,7 +196,7 @@ void SyndromeTrellis::EmbedChunk(uint64_t chunk, const uint8_t* cover, const uin
       (void)vectorised;
       StepPortable(cost, next, Column(bit, t), set ? change : 0, set ? 0 : change, record);
 #endif
-      std::copy(next, next + kStates, cost);
+      std::swap(cost, next);
     }
     // The block's message bit is final: only states that agree with it go
     // on, with the window moved one bit along.
