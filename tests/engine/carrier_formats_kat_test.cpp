@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct DefaultVector {
 // As the document lists them.
 const DefaultVector kDefaultVectors[] = {
     {"default-rgb.bmp", "Glühwürmchen", "known answer!!"},
-    {"default-grey-alpha16.png", "sixteen bits", "grey and alpha"},
+    {"default-grey-alpha16.png", "sixteen bits", "grey, alpha"},
 };
+
+void PrintTo(const DefaultVector& v, std::ostream* out) { *out << v.file; }
 
 class DefaultKnownAnswer : public ::testing::TestWithParam<DefaultVector> {};
 
@@ -45,7 +48,7 @@ TEST_P(DefaultKnownAnswer, TheEngineReadsTheMessage) {
   const DefaultVector& v = GetParam();
   const std::string path = KnownAnswer(v.file);
   auto engine = CreateEngine(path, v.password);
-  // Both pictures are as small as a 14-byte message allows.
+  // Both pictures are as small as a carrier can be.
   EXPECT_EQ(engine->Capacity(), 14);
   ASSERT_EQ(engine->Extract(), StatusOk) << engine->LoadProblem();
   EXPECT_EQ(engine->Message(), v.message);
