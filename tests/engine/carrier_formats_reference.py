@@ -13,10 +13,13 @@ with the checked-in file (written by the engine); for the sealed vector it
 writes the carrier by the document, then reads it back and compares it with
 the checked-in file.
 
-    /usr/bin/python3 tests/engine/carrier_formats_reference.py [--write]
+    /usr/bin/python3 tests/engine/carrier_formats_reference.py [--only=VECTOR]... [--show] [--write]
 
---write makes the checked-in files the writer's to-do (covers for the engine
-to hide into, and the sealed carrier) instead of checking them.
+--only checks the named vectors alone; --show prints every value worked out.
+--write makes the files anew and prints their values: the default vectors'
+covers go to $TMPDIR (default /tmp) for the engine to hide the message in,
+and the reference-written sealed carrier replaces the checked-in one. The
+engine-written sealed carrier is only read, and is skipped while absent.
 """
 import ctypes
 import hashlib
@@ -583,13 +586,6 @@ def script_of(entries):
     return lambda offset, size: bytes((a * i + b) % 256 for i in range(offset, offset + size))
 
 
-def text_of(entries, name):
-    value = entries[name]
-    if name + " (hex)" in entries:
-        raise ValueError("both forms of " + name)
-    return value
-
-
 def bytes_of(entries, name):
     if name + " (hex)" in entries:
         return unhex(entries[name + " (hex)"])
@@ -736,9 +732,8 @@ def check_sealed(entries, write):
         problems.append(entries["file"] + ": the alpha channel changed")
     answer, more = sealed_values(found.samples[:colour], password, passes, memory, message)
     computed.update(more)
-    wrong = {}
     computed["answer with the password plus \"x\""] = said(
-        sealed_read(found.samples[:colour], password + b"x", passes, memory, wrong), message)
+        sealed_read(found.samples[:colour], password + b"x", passes, memory, {}), message)
     if answer != message:
         problems.append(entries["file"] + ": the reader did not find the message")
     return problems, computed
