@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "crypto/keyed_permutation.h"
+#include "crypto/sealed_crypto.h"
+#include "crypto/sha256.h"
 #include "engine/formats/carrier_layout.h"
 #include "engine/formats/impexp.h"
+#include "engine/formats/sealed_layout.h"
 #include "engine/image/carrier_image.h"
 #include "tests/support/image_fixtures.h"
 
@@ -81,6 +85,70 @@ TEST(DefaultKnownAnswerBmp, HidingInTheCheckedInCarrierKeepsItsBytes) {
   test::WriteFileBytes(copy, ReadFileBytes(KnownAnswer("default-rgb.bmp")));
   ASSERT_EQ(CreateEngine(copy, "Glühwürmchen")->Embed("known answer!!"), StatusOk);
   EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(KnownAnswer("default-rgb.bmp")));
+}
+
+std::string Hex(const uint8_t* bytes, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
+  Sha256Context context;
+  Sha256Init(&context);
+  Sha256Update(&context, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  uint8_t digest[kSha256DigestSize];
+  Sha256Final(&context, digest);
+  return Hex(digest, sizeof digest);
+}
+
+// What the sealed layout keeps from before its syndrome-trellis embedding,
+// against the values the document lists for the reference-written carrier:
+// the picture's samples, capacity, key derivation, permutation and size
+// buckets.
+TEST(SealedKnownAnswer, TheUnchangedPartsGiveTheDocumentedValues) {
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(KnownAnswer("sealed-rgba-reference.png")));
+  ASSERT_EQ(image.Channels(), 4);
+  EXPECT_EQ(Sha256Hex(std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount())),
+            "6762cd06fd0e084a9edb0bd39b3121757e5e4334a4e0b8dde83ae61a2df46c69");
+  const uint64_t colour = 3 * image.PlaneSize();
+  EXPECT_EQ(colour, 19200u);
+  const int32_t capacity = SealedCapacityForSamples(colour);
+  EXPECT_EQ(capacity, 2320);
+
+  // The salt the document lists; bit k the parity of the colour samples k,
+  // k + 128, k + 256, ...
+  const uint8_t salt[kSealedSaltSize] = {0x07, 0x24, 0x41, 0x5e, 0x7b, 0x98, 0xb5, 0xd2,
+                                         0xef, 0x0c, 0x29, 0x46, 0x63, 0x80, 0x9d, 0xba};
+  uint8_t parities[kSealedSaltSize] = {};
+  for (uint64_t s = 0; s < colour; ++s) {
+    parities[s % 128 / 8] ^= static_cast<uint8_t>((image.Samples()[s] & 1u) << (s % 8));
+  }
+  EXPECT_EQ(Hex(parities, sizeof parities), Hex(salt, sizeof salt));
+  const std::string password = "Kennwort für Siegel";
+  uint8_t keys[3 * kSealedKeySize];
+  ASSERT_TRUE(DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
+                                kSealedProfile.cost, keys, sizeof keys));
+  EXPECT_EQ(Hex(keys, sizeof keys),
+            "c0bfd40e55fc17037dddccbbc2184ea1eebb643596b22adc0f5f88b27c8ee698df72bb7554b4ccb762"
+            "98b82c109ddb2fd280edd6c3cb9b98334c5407769a08786c2224f909fb477ce8bac18e57ff28b3ff531bc0b54932af31"
+            "687f07f2102c49");
+
+  const KeyedPermutation permutation(keys + kSealedKeySize, colour - 128);
+  const uint64_t expected[8] = {6776, 11457, 18661, 15313, 16702, 17905, 11438, 15133};
+  for (uint64_t j = 0; j < 8; ++j) EXPECT_EQ(permutation(j), expected[j]) << "P(" << j << ")";
+
+  // The stored lengths a reader tries, up to the one that opens.
+  std::vector<uint64_t> tried{SealedStoredLength(0, capacity)};
+  while (tried.back() < 464) tried.push_back(SealedStoredLength(tried.back() + 1, capacity));
+  EXPECT_EQ(tried, (std::vector<uint64_t>{32,  36,  40,  44,  48,  52,  56,  60,  64,  72,  80,  88,  96,
+                                          104, 112, 120, 128, 144, 160, 176, 192, 208, 224, 240, 256, 272,
+                                          288, 304, 320, 336, 352, 368, 384, 400, 416, 432, 448, 464}));
 }
 
 // The sealed vectors. Their message is spread by the syndrome-trellis code
