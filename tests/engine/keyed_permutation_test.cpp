@@ -38,8 +38,9 @@ TEST(KeyedPermutation, IsAPermutationOfEverySize) {
 }
 
 TEST(KeyedPermutation, MatchesTheIndependentlyComputedPositions) {
-  // tests/engine/sealed_known_answers.py: the position key of the sealed
-  // known answer, over the 872 samples after the salt.
+  // Computed by an independent program from the written-down algorithm: a
+  // position key over the 872 samples after the salt of a 1000-sample
+  // carrier.
   const auto key = FromHex("f8c7dab073442075b5496bd651eddf645607ca9e7d5ded8c4ac84f2f72ea9d83");
   const uint64_t expected[] = {318, 582, 159, 789, 502, 513, 437, 586, 283, 801, 630, 814, 484, 388, 672, 3};
   const KeyedPermutation permutation(key.data(), 872);

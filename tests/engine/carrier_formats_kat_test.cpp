@@ -1,0 +1,181 @@
+// The known-answer carriers of docs/carrier-formats.md, read by the engine.
+// tests/engine/carrier_formats_reference.py checks the same files against
+// the document from the other side, without the engine's code; between the
+// two, a carrier one reader takes and the other refuses cannot go unnoticed.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "crypto/keyed_permutation.h"
+#include "crypto/sealed_crypto.h"
+#include "crypto/sha256.h"
+#include "engine/formats/carrier_layout.h"
+#include "engine/formats/impexp.h"
+#include "engine/formats/sealed_layout.h"
+#include "engine/image/carrier_image.h"
+#include "tests/support/image_fixtures.h"
+
+namespace lumenkeep {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+
+std::string KnownAnswer(const std::string& file) { return std::string(LUMENKEEP_KNOWN_ANSWERS_DIR "/") + file; }
+
+std::vector<uint8_t> SamplesOf(const std::string& path) {
+  CarrierImage image;
+  if (!image.Load(path)) return {};
+  return std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount());
+}
+
+struct DefaultVector {
+  const char* file;
+  const char* password;
+  const char* message;
+};
+
+// As the document lists them.
+const DefaultVector kDefaultVectors[] = {
+    {"default-rgb.bmp", "Glühwürmchen", "known answer!!"},
+    {"default-grey-alpha16.png", "sixteen bits", "grey, alpha"},
+};
+
+void PrintTo(const DefaultVector& v, std::ostream* out) { *out << v.file; }
+
+class DefaultKnownAnswer : public ::testing::TestWithParam<DefaultVector> {};
+
+TEST_P(DefaultKnownAnswer, TheEngineReadsTheMessage) {
+  const DefaultVector& v = GetParam();
+  const std::string path = KnownAnswer(v.file);
+  auto engine = CreateEngine(path, v.password);
+  // Both pictures are as small as a carrier can be.
+  EXPECT_EQ(engine->Capacity(), 14);
+  ASSERT_EQ(engine->Extract(), StatusOk) << engine->LoadProblem();
+  EXPECT_EQ(engine->Message(), v.message);
+  EXPECT_EQ(CreateEngine(path, std::string(v.password) + "x")->Extract(), StatusBadPassword);
+}
+
+TEST_P(DefaultKnownAnswer, HidingTheSameMessageAgainChangesNoSample) {
+  // The format is deterministic: written over itself the stream is the same.
+  const DefaultVector& v = GetParam();
+  TempDir dir;
+  const std::string copy = dir.File(v.file);
+  test::WriteFileBytes(copy, ReadFileBytes(KnownAnswer(v.file)));
+  ASSERT_EQ(CreateEngine(copy, v.password)->Embed(v.message), StatusOk);
+  const std::vector<uint8_t> samples = SamplesOf(copy);
+  ASSERT_FALSE(samples.empty());
+  EXPECT_EQ(samples, SamplesOf(KnownAnswer(v.file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, DefaultKnownAnswer, ::testing::ValuesIn(kDefaultVectors), [](const auto& info) {
+  std::string name = info.param.file;
+  for (char& ch : name) {
+    if (ch == '.' || ch == '-') ch = '_';
+  }
+  return name;
+});
+
+TEST(DefaultKnownAnswerBmp, HidingInTheCheckedInCarrierKeepsItsBytes) {
+  TempDir dir;
+  const std::string copy = dir.File("carrier.bmp");
+  test::WriteFileBytes(copy, ReadFileBytes(KnownAnswer("default-rgb.bmp")));
+  ASSERT_EQ(CreateEngine(copy, "Glühwürmchen")->Embed("known answer!!"), StatusOk);
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(KnownAnswer("default-rgb.bmp")));
+}
+
+std::string Hex(const uint8_t* bytes, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
+  Sha256Context context;
+  Sha256Init(&context);
+  Sha256Update(&context, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  uint8_t digest[kSha256DigestSize];
+  Sha256Final(&context, digest);
+  return Hex(digest, sizeof digest);
+}
+
+// What the sealed layout keeps from before its syndrome-trellis embedding,
+// against the values the document lists for the reference-written carrier:
+// the picture's samples, capacity, key derivation, permutation and size
+// buckets.
+TEST(SealedKnownAnswer, TheUnchangedPartsGiveTheDocumentedValues) {
+  CarrierImage image;
+  ASSERT_TRUE(image.Load(KnownAnswer("sealed-rgba-reference.png")));
+  ASSERT_EQ(image.Channels(), 4);
+  EXPECT_EQ(Sha256Hex(std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount())),
+            "6762cd06fd0e084a9edb0bd39b3121757e5e4334a4e0b8dde83ae61a2df46c69");
+  const uint64_t colour = 3 * image.PlaneSize();
+  EXPECT_EQ(colour, 19200u);
+  const int32_t capacity = SealedCapacityForSamples(colour);
+  EXPECT_EQ(capacity, 2320);
+
+  // The salt the document lists; bit k the parity of the colour samples k,
+  // k + 128, k + 256, ...
+  const uint8_t salt[kSealedSaltSize] = {0x07, 0x24, 0x41, 0x5e, 0x7b, 0x98, 0xb5, 0xd2,
+                                         0xef, 0x0c, 0x29, 0x46, 0x63, 0x80, 0x9d, 0xba};
+  uint8_t parities[kSealedSaltSize] = {};
+  for (uint64_t s = 0; s < colour; ++s) {
+    parities[s % 128 / 8] ^= static_cast<uint8_t>((image.Samples()[s] & 1u) << (s % 8));
+  }
+  EXPECT_EQ(Hex(parities, sizeof parities), Hex(salt, sizeof salt));
+  const std::string password = "Kennwort für Siegel";
+  uint8_t keys[3 * kSealedKeySize];
+  ASSERT_TRUE(DerivePasswordKey(reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt,
+                                kSealedProfile.cost, keys, sizeof keys));
+  EXPECT_EQ(Hex(keys, sizeof keys),
+            "c0bfd40e55fc17037dddccbbc2184ea1eebb643596b22adc0f5f88b27c8ee698df72bb7554b4ccb762"
+            "98b82c109ddb2fd280edd6c3cb9b98334c5407769a08786c2224f909fb477ce8bac18e57ff28b3ff531bc0b54932af31"
+            "687f07f2102c49");
+
+  const KeyedPermutation permutation(keys + kSealedKeySize, colour - 128);
+  const uint64_t expected[8] = {6776, 11457, 18661, 15313, 16702, 17905, 11438, 15133};
+  for (uint64_t j = 0; j < 8; ++j) EXPECT_EQ(permutation(j), expected[j]) << "P(" << j << ")";
+
+  // The stored lengths a reader tries, up to the one that opens.
+  std::vector<uint64_t> tried{SealedStoredLength(0, capacity)};
+  while (tried.back() < 464) tried.push_back(SealedStoredLength(tried.back() + 1, capacity));
+  EXPECT_EQ(tried, (std::vector<uint64_t>{32,  36,  40,  44,  48,  52,  56,  60,  64,  72,  80,  88,  96,
+                                          104, 112, 120, 128, 144, 160, 176, 192, 208, 224, 240, 256, 272,
+                                          288, 304, 320, 336, 352, 368, 384, 400, 416, 432, 448, 464}));
+}
+
+// The sealed vectors: one written by the reference program by the document
+// (with the simplest writer the code allows), one written by the engine on
+// a 200 x 200 picture, large enough that its blocks are all 64 wide and the
+// length box opens at a smaller stored length than the writer's.
+std::string TwoChunkMessage() {
+  const std::string unit = "Two chunks of syndrome-trellis code. ";
+  std::string message;
+  while (message.size() < 452) message += unit;
+  return message.substr(0, 452);
+}
+
+TEST(SealedKnownAnswer, TheEngineReadsTheCarrierTheReferenceWrote) {
+  const std::string path = KnownAnswer("sealed-rgba-reference.png");
+  auto engine = CreateEngine(path, "Kennwort für Siegel");
+  ASSERT_EQ(engine->Extract(), StatusOk) << engine->LoadProblem();
+  EXPECT_EQ(engine->Message(), TwoChunkMessage());
+  EXPECT_EQ(CreateEngine(path, "Kennwort für Siegelx")->Extract(), StatusNoMessageOrWrongPassword);
+}
+
+TEST(SealedKnownAnswer, TheEngineReadsTheCarrierItWrote) {
+  const std::string path = KnownAnswer("sealed-rgb-engine.png");
+  auto engine = CreateEngine(path, "Kennwort für Siegel");
+  ASSERT_EQ(engine->Extract(), StatusOk) << engine->LoadProblem();
+  EXPECT_EQ(engine->Message(), "Written by the engine, read by the reference.");
+}
+
+}  // namespace
+}  // namespace lumenkeep
