@@ -134,6 +134,10 @@ class PayloadPositions {
   uint64_t keptBack_[kSealedHeaderSamples];
 };
 
+// Cover positions past the blocks that the writer looks at for a cheaper
+// sample to set a salt parity with: about 64 a group.
+constexpr uint64_t kSpareParitySamples = 64 * kSealedHeaderSamples;
+
 // Ranges of cover positions handed to one thread at a time.
 constexpr uint64_t kPositionsAtOnce = uint64_t{1} << 16;
 
@@ -229,18 +233,16 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& g
   const SyndromeTrellis trellis(balance.data() + kKeptBackBytes, payloadBits, coverBits);
 
   // Where each cover bit lies, what it holds, and what changing it costs.
+  const std::vector<uint8_t> sampleCosts = EmbeddingCosts(samples, UsableSamples(count), geometry);
   std::vector<uint32_t> where(coverBits);
   std::vector<uint8_t> cover(coverBits), costs(coverBits);
-  {
-    const std::vector<uint8_t> sampleCosts = EmbeddingCosts(samples, UsableSamples(count), geometry);
-    ForRangesInParallel(coverBits, kPositionsAtOnce, [&](uint64_t first, uint64_t end) {
-      positions.ForEachPosition(samples, first, end - first, [&](uint64_t offset, uint64_t sample) {
-        where[first + offset] = static_cast<uint32_t>(sample);
-        cover[first + offset] = samples[sample] & 1u;
-        costs[first + offset] = sampleCosts[sample];
-      });
+  ForRangesInParallel(coverBits, kPositionsAtOnce, [&](uint64_t first, uint64_t end) {
+    positions.ForEachPosition(samples, first, end - first, [&](uint64_t offset, uint64_t sample) {
+      where[first + offset] = static_cast<uint32_t>(sample);
+      cover[first + offset] = samples[sample] & 1u;
+      costs[first + offset] = sampleCosts[sample];
     });
-  }
+  });
   std::vector<uint8_t> bits(payloadBits), stego(coverBits);
   for (uint64_t i = 0; i < payloadBits; ++i) bits[i] = BitOf(payload.data(), i);
   trellis.Embed(cover.data(), costs.data(), bits.data(), stego.data());
@@ -253,11 +255,20 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& g
     if (stego[j] != cover[j]) MatchBit(&samples[where[j]], stego[j] != 0, BitOf(directions.data(), j));
   }
   // The payload is in place: each salt bit whose parity is wrong now takes
-  // the one sample of its group that carries nothing else.
+  // a sample of its group that carries nothing: the one kept back, or, when
+  // the blocks leave cover positions over, the cheapest of those met among
+  // the next few thousand.
+  uint64_t fixer[kSealedHeaderSamples];
+  for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) fixer[k] = positions.KeptBack(k);
+  const uint64_t spare = std::min(positions.Available() - coverBits, kSpareParitySamples);
+  positions.ForEachPosition(samples, coverBits, spare, [&](uint64_t, uint64_t sample) {
+    uint64_t& best = fixer[sample % kSealedHeaderSamples];
+    if (sampleCosts[sample] < sampleCosts[best]) best = sample;
+  });
   uint8_t parities[kSealedSaltSize];
   ReadSalt(samples, count, parities);
   for (uint64_t k = 0; k < kSealedHeaderSamples; ++k) {
-    uint8_t& sample = samples[positions.KeptBack(k)];
+    uint8_t& sample = samples[fixer[k]];
     const bool bit = (sample & 1u) ^ BitOf(parities, k) ^ BitOf(salt, k);
     MatchBit(&sample, bit, BitOf(directions.data(), coverBits + k));
   }

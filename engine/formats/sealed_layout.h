@@ -21,7 +21,8 @@
 // the position key's permutation P of 0..n-129 puts them in order: cover
 // position j is sample number P(j). The payload's M bits, byte by byte and
 // least significant bit first, are the syndrome of bit 0 of the first L
-// cover positions (L = min(n - 128, 64 M)) under a syndrome-trellis code
+// cover positions (L = min(64 M, max(M, N - floor(N / 16))), N = n - 128)
+// under a syndrome-trellis code
 // whose columns follow the kept-back words in the balance key's stream (see
 // syndrome_trellis.h). Once they are written, each group whose parity
 // differs from its salt bit has its kept-back sample changed.

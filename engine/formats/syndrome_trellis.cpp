@@ -99,7 +99,7 @@ bool HaveAvx2() {
 }  // namespace
 
 uint64_t TrellisCoverBits(uint64_t messageBits, uint64_t available) {
-  return std::min(available, kTrellisMostWidth * messageBits);
+  return std::min(kTrellisMostWidth * messageBits, std::max(messageBits, available - available / kSpareShare));
 }
 
 SyndromeTrellis::SyndromeTrellis(const uint8_t* columnStream, uint64_t messageBits, uint64_t coverBits)

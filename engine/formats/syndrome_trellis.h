@@ -35,8 +35,15 @@ constexpr uint64_t kTrellisMostWidth = 64;
 // Stream bytes one column takes: a 32-bit little-endian word.
 constexpr std::size_t kTrellisColumnBytes = 4;
 
+// Of the cover positions, one in 16 is left out of the blocks when the
+// message allows: the writer may then set the salt's parities (see
+// sealed_layout.h) with cheap samples instead of fixed ones.
+constexpr uint64_t kSpareShare = 16;
+
 // The cover bits a message of `messageBits` bits (from 1) spreads over when
-// `available` (at least messageBits) are there: all, up to 64 a message bit.
+// `available` (at least messageBits) are there: all but one in 16, or fewer
+// when the message is long enough to need them, and no more than 64 a
+// message bit.
 uint64_t TrellisCoverBits(uint64_t messageBits, uint64_t available);
 
 class SyndromeTrellis {

@@ -383,7 +383,7 @@ class Trellis:
     def __init__(self, layout, stored):
         self.stored = stored
         self.M = 8 * (64 + stored)
-        self.L = min(layout.other, 64 * self.M)
+        self.L = min(64 * self.M, max(self.M, layout.other - layout.other // 16))
         self.W = -(-self.L // self.M)
         self.columns = [int.from_bytes(layout.balance[1024 + 4 * t:1028 + 4 * t], "little") % 128 | 1 | 64
                         for t in range(self.W)]

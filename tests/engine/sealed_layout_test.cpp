@@ -140,8 +140,8 @@ TEST(SealedLayout, KnownAnswer) {
   }
   std::size_t changed = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) changed += samples[i] != cover[i];
-  EXPECT_EQ(changed, 380u);
-  EXPECT_EQ(Digest(samples), "fa614a17f7ee416c7a9498c19fe8dacc0f24e78858d7c3390fe513a2b531c112");
+  EXPECT_EQ(changed, 404u);
+  EXPECT_EQ(Digest(samples), "624c721cbb72f4558b64748d852348a9cd289e91c783370d9a29ce3c637cacee");
 
   std::string message;
   ASSERT_EQ(Read(samples, "kat password", &message), StatusOk);
@@ -291,6 +291,32 @@ TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
   }
 }
 
+TEST(SealedLayout, ShortMessagesLeaveSmoothAreasAlone) {
+  // The left half of a 200 x 400 picture is flat, the right half noise. A
+  // short message's changes, and those that set the salt's parities, all go
+  // to the noise: the flat half would show any of them.
+  constexpr uint32_t kWidth = 200, kHeight = 400;
+  Samples samples = Cover(kWidth * kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth / 2; ++x) samples[y * kWidth + x] = 128;
+  }
+  for (int round = 0; round < 5; ++round) {
+    Samples carrier = samples;
+    ASSERT_EQ(WriteSealed(carrier.data(), carrier.size(), SampleGeometry{kWidth, kWidth * kHeight}, "short note", "pw",
+                          Cheap()),
+              StatusOk);
+    int flat = 0, noise = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) (x < kWidth / 2 ? flat : noise) += carrier[y * kWidth + x] != samples[y * kWidth + x];
+    }
+    EXPECT_GT(noise, 50) << round;
+    EXPECT_LE(flat, 2) << round;
+    std::string message;
+    ASSERT_EQ(Read(carrier, "pw", &message), StatusOk);
+    EXPECT_EQ(message, "short note");
+  }
+}
+
 TEST(SealedLayout, EachCarrierGetsItsOwnSaltAndNonce) {
   Samples a = Cover(4000), b = Cover(4000);
   ASSERT_EQ(WriteSealed(a.data(), a.size(), SampleRows(a.size()), "same", "same", Cheap()), StatusOk);
@@ -385,7 +411,8 @@ Samples HandMadeCarrier(uint64_t count, uint32_t length, uint32_t stored, uint32
   // block's message bit comes out wrong, flip its first cover bit (every
   // column has its top row set).
   const uint64_t bits = 8 * payload.size();
-  const uint64_t cover = std::min<uint64_t>(count - 128, 64 * bits);
+  const uint64_t others = count - 128;
+  const uint64_t cover = std::min<uint64_t>(64 * bits, std::max<uint64_t>(bits, others - others / 16));
   const auto column = [&](uint64_t bit, uint64_t t) {
     const uint32_t word = stream[1024 + 4 * t] | stream[1025 + 4 * t] << 8 | stream[1026 + 4 * t] << 16 |
                           uint32_t{stream[1027 + 4 * t]} << 24;

@@ -86,7 +86,9 @@ TEST(SyndromeTrellis, BlocksCoverEveryPositionOnceWithWidthsDifferingByOne) {
     }
   }
   EXPECT_EQ(TrellisCoverBits(768, 36000000), 768u * 64);
-  EXPECT_EQ(TrellisCoverBits(768, 1000), 1000u);
+  EXPECT_EQ(TrellisCoverBits(768, 1000), 1000u - 62);  // one in 16 spare
+  EXPECT_EQ(TrellisCoverBits(990, 1000), 990u);       // fewer spare for a long message
+  EXPECT_EQ(TrellisCoverBits(1000, 1000), 1000u);
 }
 
 // The writer on uniform costs: the message is read back, with far fewer
