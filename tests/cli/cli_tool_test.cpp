@@ -79,9 +79,20 @@ TEST_F(CliTool, OutputWritesANewCarrierInTheFormatItsExtensionNames) {
   EXPECT_EQ(bytes[0], 'B');
   EXPECT_EQ(Cli({"reveal", bmp}, "", {"LUMENKEEP_PASSWORD=pw"}).out, "converted");
 
-  const CommandResult jpeg = Cli({"hide", image_, "--output", dir_.File("copy.jpg")}, "x", {"LUMENKEEP_PASSWORD=pw"});
-  EXPECT_EQ(jpeg.exitCode, 1);
-  EXPECT_FALSE(jpeg.err.empty());
+  // Names that cannot carry an image: refused before anything is read.
+  const struct {
+    std::string output;
+    std::string err;
+  } refused[] = {
+      {dir_.File("copy.jpg"), dir_.File("copy.jpg") + ": the --output of hide must end in .png or .bmp"},
+      {"-", "hide writes an image, never to standard output: --output names a .png or .bmp file"},
+  };
+  for (const auto& r : refused) {
+    const CommandResult wrong = Cli({"hide", image_, "--output=" + r.output}, "x", {"LUMENKEEP_PASSWORD=pw"});
+    EXPECT_EQ(wrong.exitCode, 1) << r.output;
+    EXPECT_EQ(wrong.err, "lumenkeep-cli: " + r.err + "\n");
+    EXPECT_EQ(wrong.out, "");
+  }
 }
 
 TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
@@ -282,7 +293,9 @@ TEST_F(CliTool, HelpDescribesCommandsPasswordAndExitCodes) {
   const CommandResult r = Cli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* needle : {"capacity", "hide", "reveal", "--message-file", "--password-file", "--output",
-                             "--sealed", "LUMENKEEP_PASSWORD", "7  the image could not be saved",
+                             "--sealed", "LUMENKEEP_PASSWORD", "7  the image could not be saved", "-o|--output",
+                             "-V|--version", "-h|--help", "'--output=FILE'", "'--' ends", "'-' is",
+                             "lumenkeep-cli: FILE: what happened", "too small for any message",
                              "8  no hidden message, or wrong password", "9  not enough memory"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
