@@ -108,10 +108,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     options.command = Command::Hide;
   } else if (command == "reveal") {
     options.command = Command::Reveal;
+  } else if (IsVersion(command)) {
+    result.error = kVersionAlone;
+    return result;
+  } else if (command.size() > 1 && command[0] == '-') {
+    result.error = "a command comes first, not '" + command + "'";
+    return result;
   } else {
-    result.error = IsVersion(command)               ? kVersionAlone
-                   : command.size() > 1 && command[0] == '-' ? "a command comes first, not '" + command + "'"
-                                                             : "unknown command '" + command + "'";
+    result.error = "unknown command '" + command + "'";
     return result;
   }
 
