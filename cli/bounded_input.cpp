@@ -11,6 +11,7 @@
 
 #include "base/errno_text.h"
 #include "crypto/secret_buffer.h"
+#include "crypto/secure_wipe.h"
 
 namespace lumenkeep::cli {
 namespace {
@@ -82,6 +83,32 @@ ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string*
   WipeString(out);
   buffer.Swap(*out);
   return ReadOutcome::Ok;
+}
+
+InputLength MeasureRest(int fd, uint64_t consumed) {
+  InputLength length{consumed, false};
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at >= 0 && st.st_size >= at) return {consumed + static_cast<uint64_t>(st.st_size - at), true};
+    return length;
+  }
+  if (::isatty(fd)) return length;
+  // What is read may be the secret message: read into one buffer, wiped after.
+  char scratch[64 * 1024];
+  uint64_t more = 0;
+  while (more < kMeasuredAtMost) {
+    const ssize_t got = ReadSome(fd, scratch, sizeof scratch);
+    if (got < 0) break;
+    if (got == 0) {
+      length.exact = true;
+      break;
+    }
+    more += static_cast<uint64_t>(got);
+  }
+  SecureWipe(scratch, sizeof scratch);
+  length.bytes += more;
+  return length;
 }
 
 ReadOutcome ReadFirstLine(int fd, std::size_t limit, std::string* line, std::string* problem) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace lumenkeep::cli {
@@ -18,6 +19,21 @@ int OpenInputFile(const std::string& path, std::string* problem);
 // Reads `fd` to its end into `out`. TooLong as soon as more than `limit` bytes
 // arrive: the rest is never read. Failed sets `problem`.
 ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string* problem);
+
+// How far MeasureRest reads on.
+constexpr uint64_t kMeasuredAtMost = 16 << 20;
+
+// How long an input turned out to be after ReadAtMost found it too long.
+struct InputLength {
+  uint64_t bytes = 0;  // all of it when `exact`, else a lower bound
+  bool exact = false;
+};
+
+// Finds how long the input of `fd` is, `consumed` bytes of which are read
+// already: a regular file by its size, a pipe or device by reading on,
+// discarding, up to kMeasuredAtMost bytes more. A terminal is not read on:
+// its user would be left typing into nothing.
+InputLength MeasureRest(int fd, uint64_t consumed);
 
 // Reads the first line of `fd`, without its "\n" or "\r\n". TooLong when the
 // line has more than `limit` bytes: reading stops there.

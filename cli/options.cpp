@@ -1,75 +1,87 @@
 #include "cli/options.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace lumenkeep::cli {
-
-const char kUsage[] =
-    "Usage:\n"
-    "  lumenkeep-cli capacity IMAGE [--sealed]\n"
-    "  lumenkeep-cli hide IMAGE [--sealed] [--message-file FILE]\n"
-    "                           [--password-file FILE] [--output OUT]\n"
-    "  lumenkeep-cli reveal IMAGE [--password-file FILE] [--output FILE]\n"
-    "  lumenkeep-cli --help\n"
-    "  lumenkeep-cli --version\n"
-    "\n"
-    "Hides a password-protected message in a BMP or PNG image and reads it back.\n"
-    "\n"
-    "  capacity  Prints how many bytes of message IMAGE can hold (-2: too small for\n"
-    "            any); with --sealed, as a sealed carrier: (samples - 128) / 8 - 64,\n"
-    "            rounded down.\n"
-    "  hide      Hides the exact bytes of FILE (standard input when absent or '-') in\n"
-    "            IMAGE and saves IMAGE in place, in the format it already has. With\n"
-    "            --output, IMAGE is left alone and the carrier is written to OUT,\n"
-    "            whose extension (.png or .bmp) picks the format.\n"
-    "            With --sealed, IMAGE becomes a sealed carrier, readable only by this\n"
-    "            version and later: its key takes about a second and 256 MiB to\n"
-    "            derive, so passwords are slow to guess; a changed carrier is\n"
-    "            refused; the message is spread over the whole image and leaves no\n"
-    "            marker.\n"
-    "  reveal    Writes the hidden message's exact bytes to standard output, or to\n"
-    "            FILE with --output (a new FILE is readable by you only). Sealed\n"
-    "            carriers are recognised by themselves.\n"
-    "\n"
-"Password: the first line of --password-file (without its line ending), else the\n"
-    "environment variable LUMENKEEP_PASSWORD, else asked on the terminal without echo\n"
-    "(twice for hide). It is never taken from the command line and never printed.\n"
-    "hide refuses an empty password; longer than 64 KiB is refused too.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  wrong usage, no usable password, or the tool could not read or write one\n"
-    "     of its own files\n"
-    "  3  the image could not be loaded\n"
-    "  4  no hidden message found (no marker, and too small to be sealed)\n"
-    "  5  the message is too long for the image (or the stored length is damaged)\n"
-    "  6  wrong password (default format)\n"
-    "  7  the image could not be saved (the original is left unchanged, or a\n"
-    "     complete copy of the new image is kept: see the manual)\n"
-    "  8  no hidden message, or wrong password: the image has no marker and did not\n"
-    "     open as a sealed carrier (by design the two cannot be told apart)\n"
-    "  9  not enough memory (sealed carriers need 256 MiB)\n"
-    "\n"
-    "Without --sealed the key is a single SHA-256 of the password, with no salt or\n"
-    "stretching: use a long passphrase. Any lossy re-encoding of the image (JPEG,\n"
-    "chat apps) destroys the message.\n";
-
 namespace {
 
-bool TakeValue(const std::vector<std::string>& args, std::size_t* i, std::optional<std::string>* slot,
-               std::string* error) {
-  const std::string& name = args[*i];
-  if (slot->has_value()) {
-    *error = name + " given twice";
+enum class Slot { MessageFile, PasswordFile, Output, Sealed };
+
+struct OptionSpec {
+  const char* name;  // the long form, without "--"
+  char letter;       // the short form, or 0
+  Slot slot;
+  bool takesValue;
+  bool forCapacity, forHide, forReveal;
+};
+
+// Only the options users reach for without looking: -o as in cc and curl.
+// No -p or -m: a password or a message typed after them (as mysql -p and
+// git -m have people do) would be taken for a file name and shown in the
+// error.
+constexpr OptionSpec kOptions[] = {
+    {"message-file", 0, Slot::MessageFile, true, false, true, false},
+    {"password-file", 0, Slot::PasswordFile, true, false, true, true},
+    {"output", 'o', Slot::Output, true, false, true, true},
+    {"sealed", 0, Slot::Sealed, false, true, true, false},
+};
+
+bool Offered(const OptionSpec& spec, Command command) {
+  switch (command) {
+    case Command::Capacity: return spec.forCapacity;
+    case Command::Hide: return spec.forHide;
+    case Command::Reveal: return spec.forReveal;
+    default: return false;
+  }
+}
+
+const OptionSpec* FindLong(const std::string& name) {
+  const auto found =
+      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return name == s.name; });
+  return found == std::end(kOptions) ? nullptr : found;
+}
+
+const OptionSpec* FindShort(char letter) {
+  const auto found =
+      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return letter == s.letter; });
+  return found == std::end(kOptions) ? nullptr : found;
+}
+
+constexpr char kVersionAlone[] = "--version is given alone, without a command";
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+bool IsVersion(const std::string& a) { return a == "--version" || a == "-V"; }
+
+// Stores an option's value (or the flag) in `options`; false and `error`
+// when it was given before.
+bool Store(const OptionSpec& spec, const std::string& shown, std::string value, Options* options,
+           std::string* error) {
+  std::optional<std::string>* text = nullptr;
+  switch (spec.slot) {
+    case Slot::MessageFile: text = &options->messageFile; break;
+    case Slot::PasswordFile: text = &options->passwordFile; break;
+    case Slot::Output: text = &options->output; break;
+    case Slot::Sealed: break;
+  }
+  const bool given = text != nullptr ? text->has_value() : options->sealed;
+  if (given) {
+    *error = shown + " given twice";
     return false;
   }
-  if (*i + 1 >= args.size()) {
-    *error = name + " needs a value";
-    return false;
+  if (text != nullptr) {
+    *text = std::move(value);
+  } else {
+    options->sealed = true;
   }
-  *slot = args[++*i];
   return true;
 }
 
 }  // namespace
+
+bool MessageFromStandardInput(const Options& options) {
+  return options.messageFile.value_or(kStandardStream) == kStandardStream;
+}
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
   ParseResult result;
@@ -77,17 +89,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     result.error = "no command given";
     return result;
   }
-  if (args.size() == 1 && args[0] == "--version") {
+  if (IsHelp(args[0])) {
+    result.options = Options{};
+    return result;
+  }
+  if (IsVersion(args[0]) && args.size() == 1) {
     Options version;
     version.command = Command::Version;
     result.options = version;
     return result;
-  }
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      result.options = Options{};
-      return result;
-    }
   }
 
   Options options;
@@ -98,49 +108,85 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     options.command = Command::Hide;
   } else if (command == "reveal") {
     options.command = Command::Reveal;
+  } else if (IsVersion(command)) {
+    result.error = kVersionAlone;
+    return result;
+  } else if (command.size() > 1 && command[0] == '-') {
+    result.error = "a command comes first, not '" + command + "'";
+    return result;
   } else {
     result.error = "unknown command '" + command + "'";
     return result;
   }
 
-  bool haveImage = false;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    bool ok = true;
-    if (a == "--message-file" && options.command == Command::Hide) {
-      ok = TakeValue(args, &i, &options.messageFile, &result.error);
-    } else if (a == "--password-file" && options.command != Command::Capacity) {
-      ok = TakeValue(args, &i, &options.passwordFile, &result.error);
-    } else if (a == "--output" && options.command != Command::Capacity) {
-      ok = TakeValue(args, &i, &options.output, &result.error);
-    } else if (a == "--sealed" && options.command != Command::Reveal) {
-      if (options.sealed) {
-        result.error = "--sealed given twice";
-        return result;
-      }
-      options.sealed = true;
-    } else if (a == "--") {
-      // Everything after "--" is the image, so that names starting with '-' work.
-      if (haveImage || i + 2 != args.size()) {
-        result.error = "expected exactly one IMAGE after --";
-        return result;
-      }
-      options.image = args[++i];
-      haveImage = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      result.error = "unknown option '" + a + "' for " + command;
-      return result;
-    } else if (haveImage) {
-      result.error = "more than one IMAGE given";
-      return result;
-    } else {
-      options.image = a;
-      haveImage = true;
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      operands.push_back(a);
+      continue;
     }
-    if (!ok) return result;
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // In order, as getopt reads them: a mistake before --help is reported.
+    if (IsHelp(a)) {
+      result.options = Options{};
+      return result;
+    }
+    if (IsVersion(a)) {
+      result.error = kVersionAlone;
+      return result;
+    }
+    const bool isLong = a[1] == '-';
+    const std::size_t equals = isLong ? a.find('=') : std::string::npos;
+    const std::string shown = a.substr(0, std::min(equals, isLong ? a.size() : std::size_t{2}));
+    const OptionSpec* spec = isLong ? FindLong(shown.substr(2)) : FindShort(a[1]);
+    if (spec == nullptr || !Offered(*spec, options.command)) {
+      result.error = "unknown option '" + shown + "' for " + command;
+      return result;
+    }
+    std::string value;
+    if (!spec->takesValue) {
+      if (equals != std::string::npos || (!isLong && a.size() > 2)) {
+        result.error = shown + " takes no value";
+        return result;
+      }
+    } else if (equals != std::string::npos) {
+      value = a.substr(equals + 1);
+    } else if (!isLong && a.size() > 2) {
+      value = a.substr(2);  // "-ofile", as getopt reads it
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      result.error = shown + " needs a value";
+      return result;
+    }
+    if (spec->takesValue && value.empty()) {
+      result.error = shown + " needs a file name, not an empty one";
+      return result;
+    }
+    if (!Store(*spec, shown, std::move(value), &options, &result.error)) return result;
   }
-  if (!haveImage) {
+
+  if (operands.empty()) {
     result.error = "no IMAGE given";
+    return result;
+  }
+  if (operands.size() > 1) {
+    result.error = "more than one IMAGE given: '" + operands[0] + "' and '" + operands[1] + "'";
+    return result;
+  }
+  options.image = operands[0];
+  if (options.image == kStandardStream) {
+    result.error = "the IMAGE cannot be standard input; a file named - is ./-";
+    return result;
+  }
+  if (options.command == Command::Hide && options.passwordFile == kStandardStream && MessageFromStandardInput(options)) {
+    result.error = "the message and the password cannot both come from standard input: name the message's file "
+                   "with --message-file";
     return result;
   }
   result.options = options;

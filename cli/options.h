@@ -9,12 +9,16 @@ namespace lumenkeep::cli {
 
 enum class Command { Help, Version, Capacity, Hide, Reveal };
 
+// The name that stands for standard input or output wherever a file is named;
+// a file of that name is reached as "./-".
+constexpr char kStandardStream[] = "-";
+
 struct Options {
   Command command = Command::Help;
   std::string image;
   std::optional<std::string> messageFile;   // hide: "-" or absent means standard input
-  std::optional<std::string> passwordFile;  // hide, reveal
-  std::optional<std::string> output;        // hide: new carrier; reveal: message file
+  std::optional<std::string> passwordFile;  // hide, reveal: "-" means standard input
+  std::optional<std::string> output;        // hide: new carrier; reveal: message file, "-" standard output
   bool sealed = false;                      // hide, capacity: the sealed format
 };
 
@@ -23,9 +27,12 @@ struct ParseResult {
   std::string error;               // otherwise what was wrong
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name, as getopt_long users expect:
+// "--name value" or "--name=value", "-o value" or "-ovalue", options before
+// or after the image, and "--" ending the options.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-extern const char kUsage[];
+// Whether the message of `options` (hide) comes from standard input.
+bool MessageFromStandardInput(const Options& options);
 
 }  // namespace lumenkeep::cli

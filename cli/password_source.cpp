@@ -1,14 +1,18 @@
 #include "cli/password_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/bounded_input.h"
+#include "cli/diagnostics.h"
+#include "cli/options.h"
 #include "crypto/secret_buffer.h"
 
 namespace lumenkeep::cli {
@@ -82,6 +86,17 @@ std::optional<std::string> ReadHiddenLine(int tty, const char* prompt, std::stri
   return line;
 }
 
+// As ssh does for keys: a password file others can read is worth a word,
+// though it is used all the same. Only regular files: a pipe or a device has
+// no owner's choice behind its mode.
+void WarnIfOthersCanRead(int fd, const std::string& path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  Say(path, std::string("warning: other users can read this password file (mode ") + mode + "); chmod 600 it");
+}
+
 }  // namespace
 
 void RestoreTerminalAfterInterruption() {
@@ -92,17 +107,20 @@ void RestoreTerminalAfterInterruption() {
 }
 
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error) {
+  const bool fromInput = path == kStandardStream;
+  const std::string name = fromInput ? kStandardInputName : path;
   std::string problem;
-  const int fd = OpenInputFile(path, &problem);
+  const int fd = fromInput ? STDIN_FILENO : OpenInputFile(path, &problem);
   if (fd < 0) {
-    *error = "cannot read password file '" + path + "': " + problem;
+    *error = name + ": cannot read the password: " + problem;
     return std::nullopt;
   }
+  if (!fromInput) WarnIfOthersCanRead(fd, path);
   std::string line;
   const ReadOutcome outcome = ReadFirstLine(fd, kMaxPasswordBytes, &line, &problem);
-  ::close(fd);
-  if (outcome == ReadOutcome::TooLong) *error = "password file '" + path + "': " + kTooLong;
-  if (outcome == ReadOutcome::Failed) *error = "cannot read password file '" + path + "': " + problem;
+  if (!fromInput) ::close(fd);
+  if (outcome == ReadOutcome::TooLong) *error = name + ": " + kTooLong;
+  if (outcome == ReadOutcome::Failed) *error = name + ": cannot read the password: " + problem;
   if (outcome != ReadOutcome::Ok) return std::nullopt;
   return line;
 }

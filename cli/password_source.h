@@ -19,9 +19,10 @@ enum class PasswordUse {
   Reveal,  // asked once; may be empty, as carriers hidden with one exist
 };
 
-// The first line of the file at `path`, without its line ending ("\n" or
-// "\r\n"). Empty optional, with `error` set, when the file cannot be read or
-// the line is longer than kMaxPasswordBytes.
+// The first line of the file at `path` ("-": standard input), without its
+// line ending ("\n" or "\r\n"). Empty optional, with `error` set, when the
+// file cannot be read or the line is longer than kMaxPasswordBytes. A file
+// other users can read gets a warning on standard error.
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error);
 
 // Asks on the controlling terminal without echo; for hiding, asks twice and

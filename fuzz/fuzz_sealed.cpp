@@ -56,7 +56,8 @@ void SealAndTamper(InputReader& in) {
 
   std::vector<uint8_t> samples = cover;
   const lumenkeep::SealedSettings settings{kCheap, lumenkeep::RandomBytes};
-  const StatusCode written = lumenkeep::WriteSealed(samples.data(), count, SampleRows(count), message, password, settings);
+  const StatusCode written = lumenkeep::WriteSealed(samples.data(), count, lumenkeep::SampleRows(count), message,
+                                                    password, settings);
   if (capacity < 0) {
     if (written != lumenkeep::StatusTooLong || samples != cover) std::abort();
     return;

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     for (size_t count : {640, 1000, 5000}) {
       std::vector<uint8_t> samples(count);
       for (size_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>(PhotoLike()(static_cast<int>(i), 0, 0));
-      if (lumenkeep::WriteSealed(samples.data(), count, SampleRows(count), count > 640 ? "sealed note" : "", "fuzz", cheap) !=
+      if (lumenkeep::WriteSealed(samples.data(), count, lumenkeep::SampleRows(count), count > 640 ? "sealed note" : "", "fuzz", cheap) !=
           lumenkeep::StatusOk) {
         std::fprintf(stderr, "make_seed_corpus: no sealed carrier in %zu samples\n", count);
         return 1;

@@ -9,6 +9,8 @@ namespace lumenkeep {
 
 ImpExp::~ImpExp() = default;
 
+void ImpExp::NoticeKeyDerivation(std::function<void()>) {}
+
 std::unique_ptr<ImpExp> CreateEngine(const std::string& path, const std::string& password) {
   return std::make_unique<Magic>(path, password);
 }

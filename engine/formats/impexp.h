@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,6 +95,13 @@ class ImpExp {
   // the scale (neither 0 nor 65535) or 2^20 samples in all have matched.
   // False for any other image, or when it cannot be read.
   virtual bool EightBitPictureInSixteenBits() = 0;
+
+  // Has `notice` run, on the engine's thread, each time a sealed carrier's
+  // key is about to be derived (about a second and 256 MiB, by Embed or
+  // EmbedInto in the sealed format, or by Extract of an image without the
+  // default format's marker), so that a program can say why it is busy. An
+  // engine that derives no slow key ignores it.
+  virtual void NoticeKeyDerivation(std::function<void()> notice);
 };
 
 // Builds an engine: runs the cipher's self-checks, derives the key from the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "crypto/secure_wipe.h"
@@ -109,6 +110,8 @@ std::string Magic::KeptCopy() const { return keptCopy_; }
 bool Magic::HeldEarlierMessage() const { return heldEarlierMessage_; }
 
 bool Magic::EightBitPictureInSixteenBits() { return LooksWidenedFromEightBits(path_); }
+
+void Magic::NoticeKeyDerivation(std::function<void()> notice) { keyDerivationNotice_ = std::move(notice); }
 
 bool Magic::LoadImage(CarrierImage& image, uint64_t keep) {
   const bool loaded = keep == UINT64_MAX ? image.Load(path_) : image.LoadLeading(path_, keep);
@@ -250,8 +253,9 @@ StatusCode Magic::EmbedSealed(const std::string& message, const std::string& out
   uint8_t* samples = image.Samples();
   const std::vector<uint8_t> before(samples, samples + earlierEnd);
   if (earlierEnd > 0) RandomiseLowBits(samples, 0, earlierEnd, sealed_.random);
+  if (keyDerivationNotice_) keyDerivationNotice_();
   const StatusCode written = WriteSealed(samples, count, SampleGeometry{image.Width(), image.PlaneSize()}, message,
-                                           password_.view(), sealed_);
+                                         password_.view(), sealed_);
   if (written != StatusOk) return written;
   // A random bit and then a matched one can take a sample two steps away;
   // the value it had holds the same bit 0, so no sample moves more than one.
@@ -291,6 +295,7 @@ StatusCode Magic::ExtractMessage() {
     // read as sealed. Images too small to be sealed are answered at once, as
     // before there was a second format.
     if (MaybeSealed(image)) {
+      if (keyDerivationNotice_) keyDerivationNotice_();
       return ReadSealed(image.Samples(), ColourSamples(image), password_.view(), sealed_.profile, &message_);
     }
     const bool marked = samples.ReadHiddenByte(0) == kMarker[0] && samples.ReadHiddenByte(1) == kMarker[1];

@@ -41,6 +41,7 @@ class Magic : public ImpExp {
   std::string KeptCopy() const override;
   bool HeldEarlierMessage() const override;
   bool EightBitPictureInSixteenBits() override;
+  void NoticeKeyDerivation(std::function<void()> notice) override;
 
  private:
   // Embed and EmbedInto: the carrier to `outputPath`, in `format` or the
@@ -71,6 +72,7 @@ class Magic : public ImpExp {
   std::string saveProblem_;
   std::string keptCopy_;
   bool heldEarlierMessage_ = false;
+  std::function<void()> keyDerivationNotice_;
 };
 
 }  // namespace lumenkeep

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@ class CliFixture : public ::testing::Test {
     WritePng(image_, 40, 40, PngKind::Rgb, 8, PhotoLike());
     passwordFile_ = dir_.File("password.txt");
     std::ofstream(passwordFile_) << "correct horse\r\nsecond line ignored\n";
+    ::chmod(passwordFile_.c_str(), 0600);  // others reading it would be warned of
   }
 
   CommandResult Cli(std::vector<std::string> args, const std::string& input = "",

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class CliInputs : public test::CliFixture {
   std::string Write(const std::string& name, const std::string& contents) {
     const std::string path = dir_.File(name);
     std::ofstream(path, std::ios::binary) << contents;
+    ::chmod(path.c_str(), 0600);  // as a password file should be
     return path;
   }
 };
@@ -55,7 +57,12 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
     ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
     ::close(fd);
   }
-  const std::string tooLong = "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold\n";
+  // By how much, where the input's length can be known: a file's size, or a
+  // pipe read to its end. /dev/zero never ends.
+  const auto tooLong = [&](const std::string& sizes) {
+    return "lumenkeep-cli: " + image_ + ": Message exceeds file limit (" + sizes + " bytes)\n";
+  };
+  const std::string ofCapacity = " of " + std::to_string(capacity);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -64,14 +71,14 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
     std::string err;
   } cases[] = {
       {"a folder", {"--message-file", folder}, "", 1,
-       "lumenkeep-cli: cannot read message file '" + folder + "': is a folder\n"},
+       "lumenkeep-cli: " + folder + ": cannot read the message: is a folder\n"},
       {"a missing file", {"--message-file", dir_.File("absent")}, "", 1,
-       "lumenkeep-cli: cannot read message file '" + dir_.File("absent") + "': no such file\n"},
-      {"/dev/zero", {"--message-file", "/dev/zero"}, "", 5, tooLong},
-      {"a sparse gigabyte", {"--message-file", huge}, "", 5, tooLong},
-      {"standard input far beyond the image", {}, std::string(100000, 'm'), 5, tooLong},
+       "lumenkeep-cli: " + dir_.File("absent") + ": cannot read the message: no such file\n"},
+      {"/dev/zero", {"--message-file", "/dev/zero"}, "", 5, tooLong("more than " + std::to_string(capacity))},
+      {"a sparse gigabyte", {"--message-file", huge}, "", 5, tooLong(std::to_string(1L << 30) + ofCapacity)},
+      {"standard input far beyond the image", {}, std::string(100000, 'm'), 5, tooLong("100000" + ofCapacity)},
       {"standard input just beyond the image", {}, std::string(static_cast<std::size_t>(capacity) + 1, 'm'), 5,
-       tooLong},
+       tooLong(std::to_string(capacity + 1) + ofCapacity)},
   };
   const auto before = ReadFileBytes(image_);
   for (const auto& c : cases) {
@@ -107,14 +114,13 @@ TEST_F(CliInputs, PasswordsAreBoundedAndNeverEmptyForHiding) {
       {"empty first line", {"--password-file", Write("newline", "\nsecond")}, {}, 1, empty},
       {"empty first line, CRLF", {"--password-file", Write("crlf", "\r\n")}, {}, 1, empty},
       {"empty variable", {}, {"LUMENKEEP_PASSWORD="}, 1, empty},
-      {"/dev/zero", {"--password-file", "/dev/zero"}, {}, 1,
-       "lumenkeep-cli: password file '/dev/zero': " + tooLong + "\n"},
+      {"/dev/zero", {"--password-file", "/dev/zero"}, {}, 1, "lumenkeep-cli: /dev/zero: " + tooLong + "\n"},
       {"a line one byte too long", {"--password-file", Write("long", limit + "p\n")}, {}, 1,
-       "lumenkeep-cli: password file '" + dir_.File("long") + "': " + tooLong + "\n"},
+       "lumenkeep-cli: " + dir_.File("long") + ": " + tooLong + "\n"},
       {"a variable one byte too long", {}, {"LUMENKEEP_PASSWORD=" + limit + "p"}, 1,
        "lumenkeep-cli: LUMENKEEP_PASSWORD: " + tooLong + "\n"},
       {"a folder", {"--password-file", folder}, {}, 1,
-       "lumenkeep-cli: cannot read password file '" + folder + "': is a folder\n"},
+       "lumenkeep-cli: " + folder + ": cannot read the password: is a folder\n"},
       {"the longest line", {"--password-file", Write("longest", limit + "\r\nrest")}, {}, 0, ""},
   };
   for (const auto& c : cases) {
@@ -170,8 +176,77 @@ TEST_F(CliInputs, ARevealedMessageFileThatCannotBeWrittenSaysWhy) {
   const std::string nowhere = dir_.File("missing/message.txt");
   const CommandResult r = Cli({"reveal", image_, "--output", nowhere}, "", {"LUMENKEEP_PASSWORD=pw"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "lumenkeep-cli: cannot write '" + nowhere + "': no such folder\n");
+  EXPECT_EQ(r.err, "lumenkeep-cli: " + nowhere + ": cannot write the message: no such folder\n");
   EXPECT_EQ(r.out, "");
+}
+
+// "-" is standard input for the message and the password files, standard
+// output for reveal's --output; a file named "-" is reached as "./-".
+TEST_F(CliInputs, DashIsAStandardStreamAndDotSlashDashAFile) {
+  ASSERT_EQ(CreateEngine(image_, "correct horse")->Embed("hidden before"), StatusOk);
+  const std::string copy = dir_.File("copy.png");
+  test::WriteFileBytes(copy, ReadFileBytes(image_));
+  Write("message.txt", "from a file");
+  const std::string dash = dir_.File("-");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // run in the test's folder
+    std::string input;
+    int exitCode;
+    std::string out;
+    std::string revealed;     // what copy.png then holds, under "correct horse"
+    std::string dashFile;     // what the file named "-" then holds
+  } cases[] = {
+      {"password from standard input", {"reveal", "copy.png", "--password-file", "-"}, "correct horse\n", 0,
+       "hidden before", "hidden before", ""},
+      {"message to standard output", {"reveal", "copy.png", "--password-file=password.txt", "-o", "-"}, "", 0,
+       "hidden before", "hidden before", ""},
+      {"message file '-' is standard input", {"hide", "copy.png", "--message-file=-", "--password-file=password.txt"},
+       "piped", 0, "", "piped", ""},
+      {"password from standard input, message from a file",
+       {"hide", "copy.png", "--message-file", "message.txt", "--password-file=-"}, "correct horse\r\n", 0, "",
+       "from a file", ""},
+      {"./- is a file to write", {"reveal", "copy.png", "--password-file", "password.txt", "--output", "./-"}, "", 0,
+       "", "from a file", "from a file"},
+      {"./- is a file to read", {"hide", "copy.png", "--message-file", "./-", "--password-file", "password.txt"},
+       "not read", 0, "", "from a file", "from a file"},
+      {"both from standard input", {"hide", "copy.png", "--password-file", "-"}, "correct horse\nmessage", 1, "",
+       "from a file", "from a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"-c", "cd \"$0\" && exec \"$@\"", dir_.path(), LUMENKEEP_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult r = Cli(args, c.input, {}, {}, "/bin/sh");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    auto engine = CreateEngine(copy, "correct horse");
+    ASSERT_EQ(engine->Extract(), StatusOk);
+    EXPECT_EQ(engine->Message(), c.revealed);
+    const auto dashBytes = ReadFileBytes(dash);
+    EXPECT_EQ(std::string(dashBytes.begin(), dashBytes.end()), c.dashFile);
+  }
+}
+
+// As ssh does for keys: a password file others can read is used, with a word.
+TEST_F(CliInputs, APasswordFileOthersCanReadIsUsedWithAWarning) {
+  ASSERT_EQ(CreateEngine(image_, "correct horse")->Embed("readable"), StatusOk);
+  const struct {
+    mode_t mode;
+    bool warned;
+  } cases[] = {{0600, false}, {0400, false}, {0700, false}, {0640, true}, {0604, true}, {0644, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(passwordFile_.c_str(), c.mode), 0);
+    const CommandResult r = Cli({"reveal", image_, "--password-file", passwordFile_});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "readable");
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+    EXPECT_EQ(r.err, c.warned ? "lumenkeep-cli: " + passwordFile_ + ": warning: other users can read this password " +
+                                    "file (mode " + mode + "); chmod 600 it\n"
+                              : "");
+  }
 }
 
 }  // namespace

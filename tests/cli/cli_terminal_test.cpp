@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,7 +41,8 @@ pid_t StartOnTerminal(const std::vector<std::string>& args, int* master) {
 }
 
 // Runs the tool on a fresh pseudo-terminal; each time the screen shows
-// `prompt`, types the next answer and Enter.
+// `prompt`, types the next answer and Enter (an answer that ends in Ctrl-D
+// is typed as it is).
 TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& prompt,
                           std::vector<std::string> answers) {
   int master = -1;
@@ -59,7 +61,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
       ++prompts;
     }
     while (promptsSeen < prompts && !answers.empty()) {
-      const std::string line = answers.front() + "\n";
+      const std::string line = answers.front() + (answers.front().back() == '\x04' ? "" : "\n");
       answers.erase(answers.begin());
       if (write(master, line.data(), line.size()) < 0) break;
       ++promptsSeen;
@@ -87,12 +89,52 @@ class CliTerminal : public ::testing::Test {
   CliTerminal() {
     test::WritePng(image, 30, 30, test::PngKind::Rgb, 8, test::PhotoLike());
     test::WriteFileBytes(message, {'h', 'i'});
+    test::WriteFileBytes(password, {'p', 'w', '\n'});
+    chmod(password.c_str(), 0600);
   }
 
   test::TempDir dir;
   const std::string image = dir.File("c.png");
   const std::string message = dir.File("m.txt");
+  const std::string password = dir.File("pw.txt");
 };
+
+TEST_F(CliTerminal, SaysSoWhileASealedKeyIsDerived) {
+  // Real cost: two of the runs derive a key for about a second.
+  ASSERT_EQ(CreateEngine(image, "pw")->Embed("default"), StatusOk);
+  const std::string notice = "lumenkeep-cli: deriving the sealed carrier's key (about a second)...";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool said;
+  } cases[] = {
+      {"a default-format reveal derives none", {"reveal", image, "--password-file", password}, false},
+      {"a sealed hide", {"hide", image, "--sealed", "--message-file", message, "--password-file", password}, true},
+      {"a sealed reveal", {"reveal", image, "--password-file", password}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TerminalRun run = RunOnTerminal(c.args, "never asked", {});
+    EXPECT_EQ(run.exitCode, 0) << run.screen;
+    const std::size_t at = run.screen.find(notice);
+    EXPECT_EQ(at != std::string::npos, c.said) << run.screen;
+    if (at != std::string::npos) {
+      EXPECT_EQ(run.screen.find(notice, at + 1), std::string::npos) << "said more than once";
+    }
+  }
+}
+
+TEST_F(CliTerminal, HideSaysHowToEndAMessageTypedOnTheTerminal) {
+  const TerminalRun hide =
+      RunOnTerminal({"hide", image, "--password-file", password}, "Ctrl-D", {"typed\nwords\n\x04"});
+  EXPECT_EQ(hide.exitCode, 0) << hide.screen;
+  EXPECT_NE(hide.screen.find("lumenkeep-cli: type the message, then Ctrl-D at the start of a line to end it"),
+            std::string::npos)
+      << hide.screen;
+  auto engine = CreateEngine(image, "pw");
+  ASSERT_EQ(engine->Extract(), StatusOk);
+  EXPECT_EQ(engine->Message(), "typed\nwords\n");
+}
 
 TEST_F(CliTerminal, AsksTwiceWithoutEchoForHideAndOnceForReveal) {
 

@@ -34,11 +34,13 @@ TEST_F(CliTool, CapacityPrintsTheNumberOnItsOwnLine) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, std::to_string(CreateEngine(image_, "")->Capacity()) + "\n");
 
+  // Too small for any message: no number a script could take for a size.
   const std::string tiny = dir_.File("tiny.png");
   test::WritePng(tiny, 7, 7, PngKind::Grey, 8, PhotoLike());
   const CommandResult small = Cli({"capacity", tiny});
-  EXPECT_EQ(small.exitCode, 0);
-  EXPECT_EQ(small.out, "-2\n");
+  EXPECT_EQ(small.exitCode, 5);
+  EXPECT_EQ(small.out, "");
+  EXPECT_EQ(small.err, "lumenkeep-cli: " + tiny + ": the image is too small to hold a message\n");
 }
 
 TEST_F(CliTool, HideAndRevealExactBytesThroughPipesAndFiles) {
@@ -77,9 +79,20 @@ TEST_F(CliTool, OutputWritesANewCarrierInTheFormatItsExtensionNames) {
   EXPECT_EQ(bytes[0], 'B');
   EXPECT_EQ(Cli({"reveal", bmp}, "", {"LUMENKEEP_PASSWORD=pw"}).out, "converted");
 
-  const CommandResult jpeg = Cli({"hide", image_, "--output", dir_.File("copy.jpg")}, "x", {"LUMENKEEP_PASSWORD=pw"});
-  EXPECT_EQ(jpeg.exitCode, 1);
-  EXPECT_FALSE(jpeg.err.empty());
+  // Names that cannot carry an image: refused before anything is read.
+  const struct {
+    std::string output;
+    std::string err;
+  } refused[] = {
+      {dir_.File("copy.jpg"), dir_.File("copy.jpg") + ": the --output of hide must end in .png or .bmp"},
+      {"-", "hide writes an image, never to standard output: --output names a .png or .bmp file"},
+  };
+  for (const auto& r : refused) {
+    const CommandResult wrong = Cli({"hide", image_, "--output=" + r.output}, "x", {"LUMENKEEP_PASSWORD=pw"});
+    EXPECT_EQ(wrong.exitCode, 1) << r.output;
+    EXPECT_EQ(wrong.err, "lumenkeep-cli: " + r.err + "\n");
+    EXPECT_EQ(wrong.out, "");
+  }
 }
 
 TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
@@ -98,18 +111,19 @@ TEST_F(CliTool, ExitStatusIsTwoMinusTheEngineStatus) {
     std::string text;
   } cases[] = {
       {"load failed", {"reveal", dir_.File("missing.png")}, "", 3,
-       "Failed to load image\n" + dir_.File("missing.png") + ": no such file"},
-      {"no marker", {"reveal", small}, "", 4, "No marker found. Are you sure there's a hidden message?"},
-      {"no marker, not sealed", {"reveal", fresh}, "", 8, "No hidden message, or wrong password"},
+       dir_.File("missing.png") + ": Failed to load image: no such file"},
+      {"no marker", {"reveal", small}, "", 4, small + ": No marker found. Are you sure there's a hidden message?"},
+      {"no marker, not sealed", {"reveal", fresh}, "", 8, fresh + ": No hidden message, or wrong password"},
       {"too long", {"hide", image_}, std::string(static_cast<std::size_t>(capacity) + 1, 'x'), 5,
-       "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold"},
+       image_ + ": Message exceeds file limit (" + std::to_string(capacity + 1) + " of " + std::to_string(capacity) +
+           " bytes)"},
       {"wrong password", {"reveal", image_, "--password-file", passwordFile_}, "", 6,
-       "Decryption failed. Invalid password"},
+       image_ + ": Decryption failed. Invalid password"},
   };
   for (const auto& c : cases) {
     const CommandResult r = Cli(c.args, c.input, {"LUMENKEEP_PASSWORD=right"});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(r.err, c.text + "\n") << c.what;
+    EXPECT_EQ(r.err, "lumenkeep-cli: " + c.text + "\n") << c.what;
     EXPECT_TRUE(r.out.empty()) << c.what;
   }
 }
@@ -126,7 +140,7 @@ TEST_F(CliTool, AnImageItDoesNotReadGetsItsReasonOnASecondLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"capacity", rle}, {"reveal", rle}, {"hide", rle}}) {
     const CommandResult r = Cli(args, "m", {"LUMENKEEP_PASSWORD=pw"});
     EXPECT_EQ(r.exitCode, 3) << args[0];
-    EXPECT_EQ(r.err, "Failed to load image\n" + rle + ": compressed BMP is not supported\n") << args[0];
+    EXPECT_EQ(r.err, "lumenkeep-cli: " + rle + ": Failed to load image: compressed BMP is not supported\n") << args[0];
   }
 }
 
@@ -182,18 +196,18 @@ TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
     std::vector<std::string> args;
     test::ChildOptions limits;
     std::vector<std::string> env;
-    std::string second;  // the line after the engine's text
+    std::string err;  // after "lumenkeep-cli: "
   } cases[] = {
-      {"read-only image", {"hide", locked}, asNobody, {}, locked + ": read-only"},
+      {"read-only image", {"hide", locked}, asNobody, {}, locked + ": Failed to save image: read-only"},
       {"no such folder", {"hide", image_, "--output", dir_.File("missing/out.png")}, {}, {},
-       dir_.File("missing/out.png") + ": no such folder"},
+       dir_.File("missing/out.png") + ": Failed to save image: no such folder"},
       {"a folder", {"hide", image_, "--output", dir_.File("folder.png")}, {}, {},
-       dir_.File("folder.png") + ": is a folder"},
+       dir_.File("folder.png") + ": Failed to save image: is a folder"},
       {"file size limit", {"hide", image_, "--output", dir_.File("large.png")}, limited, {},
-       dir_.File("large.png") + ": file too large"},
+       dir_.File("large.png") + ": Failed to save image: file too large"},
       // Another save (a second hide, say) came between reading and writing.
       {"changed meanwhile", {"hide", image_}, {}, {"LUMENKEEP_TEST_CHANGE_BEFORE_WRITE=" + image_},
-       image_ + ": the file changed while it was being saved; nothing was written"},
+       image_ + ": Failed to save image: the file changed while it was being saved; nothing was written"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> env = c.env;
@@ -201,7 +215,7 @@ TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
     const CommandResult r = Cli(c.args, "m", env, c.limits,
                                 c.limits.unprivileged ? program : LUMENKEEP_CLI_SAVE_FAULTS_PATH);
     EXPECT_EQ(r.exitCode, 7) << c.what;
-    EXPECT_EQ(r.err, "Failed to save image\n" + c.second + "\n") << c.what;
+    EXPECT_EQ(r.err, "lumenkeep-cli: " + c.err + "\n") << c.what;
   }
   EXPECT_EQ(ReadFileBytes(locked), before);
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"carrier.png", "folder.png", "locked.png", "lumenkeep-cli",
@@ -220,12 +234,48 @@ TEST_F(CliTool, AnImageLeftPartlyOverwrittenNamesItsKeptCopy) {
   }
   ASSERT_FALSE(kept.empty()) << r.err;
   EXPECT_EQ(r.exitCode, 7);
-  EXPECT_EQ(r.err, "Failed to save image\n" + image_ +
-                       ": the disk is full; the file may be partly overwritten; the complete new file is kept as " +
+  EXPECT_EQ(r.err, "lumenkeep-cli: " + image_ +
+                       ": Failed to save image: the disk is full; the file may be partly overwritten; the complete new file is kept as " +
                        kept + "\n");
   const CommandResult fromKept = Cli({"reveal", kept}, "", {"LUMENKEEP_PASSWORD=pw"});
   EXPECT_EQ(fromKept.exitCode, 0) << fromKept.err;
   EXPECT_EQ(fromKept.out, "kept");
+}
+
+TEST_F(CliTool, AWriteErrorOnStandardOutputFailsEveryCommand) {
+  ASSERT_EQ(CreateEngine(image_, "correct horse")->Embed("to a full disk"), StatusOk);
+  const std::string full = "lumenkeep-cli: standard output: cannot write: the disk is full\n";
+  const std::string fullMessage = "lumenkeep-cli: standard output: cannot write the message: the disk is full\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"capacity", image_}, full},
+      {{"capacity", image_, "--sealed"}, full},
+      {{"--help"}, full},
+      {{"-V"}, full},
+      {{"reveal", image_, "--password-file", passwordFile_}, fullMessage},
+      {{"reveal", image_, "--password-file", passwordFile_, "--output=-"}, fullMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::vector<std::string> args = {"-c", "exec \"$@\" > /dev/full", "sh", LUMENKEEP_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult r = Cli(args, "", {}, {}, "/bin/sh");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(CliTool, AnImageThatDoesNotLoadIsSaidBeforeAnyPasswordIsAsked) {
+  // No password source at all: the image's problem comes first.
+  const std::string missing = dir_.File("missing.png");
+  for (const char* command : {"hide", "reveal"}) {
+    SCOPED_TRACE(command);
+    const CommandResult r = Cli({command, missing}, "message");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "lumenkeep-cli: " + missing + ": Failed to load image: no such file\n");
+  }
 }
 
 TEST_F(CliTool, WrongUsageAndMissingPasswordExitOne) {
@@ -243,7 +293,9 @@ TEST_F(CliTool, HelpDescribesCommandsPasswordAndExitCodes) {
   const CommandResult r = Cli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* needle : {"capacity", "hide", "reveal", "--message-file", "--password-file", "--output",
-                             "--sealed", "LUMENKEEP_PASSWORD", "7  the image could not be saved",
+                             "--sealed", "LUMENKEEP_PASSWORD", "7  the image could not be saved", "-o|--output",
+                             "-V|--version", "-h|--help", "'--output=FILE'", "'--' ends", "'-' is",
+                             "lumenkeep-cli: FILE: what happened", "too small for any message",
                              "8  no hidden message, or wrong password", "9  not enough memory"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
@@ -287,7 +339,7 @@ TEST_F(CliTool, SealedHideIsRecognisedByReveal) {
 
   const CommandResult wrong = Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=correct horsE"});
   EXPECT_EQ(wrong.exitCode, 8);
-  EXPECT_EQ(wrong.err, "No hidden message, or wrong password\n");
+  EXPECT_EQ(wrong.err, "lumenkeep-cli: " + image_ + ": No hidden message, or wrong password\n");
   EXPECT_TRUE(wrong.out.empty());
 }
 
@@ -297,7 +349,7 @@ TEST_F(CliTool, HideWarnsOfA16BitPictureMadeFromAn8BitOneBeforeAskingThePassword
                  [](int x, int y, int c) { return static_cast<uint16_t>(((x * 7 + y * 3 + c * 50) & 0xFF) * 257); });
   const std::string folder = dir_.File("folder");
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  const std::string warning = widened +
+  const std::string warning = "lumenkeep-cli: " + widened +
                               ": this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can "
                               "see it, so an 8-bit copy of the picture is better\n";
   const struct {
@@ -309,7 +361,7 @@ TEST_F(CliTool, HideWarnsOfA16BitPictureMadeFromAn8BitOneBeforeAskingThePassword
       {"said before the password is read",
        {"hide", widened, "--password-file", folder},
        1,
-       warning + "lumenkeep-cli: cannot read password file '" + folder + "': is a folder\n"},
+       warning + "lumenkeep-cli: " + folder + ": cannot read the password: is a folder\n"},
       {"hidden", {"hide", widened, "--password-file", passwordFile_}, 0, warning},
       // Hiding broke the pattern.
       {"hidden again", {"hide", widened, "--password-file", passwordFile_}, 0, ""},
@@ -329,7 +381,7 @@ TEST_F(CliTool, SealedHideOverADefaultFormatMessageSaysSo) {
   ASSERT_EQ(Cli({"hide", image_}, std::string(300, 'o'), {"LUMENKEEP_PASSWORD=old"}).exitCode, 0);
   const CommandResult sealed = Cli({"hide", image_, "--sealed"}, "new words", {"LUMENKEEP_PASSWORD=new"});
   EXPECT_EQ(sealed.exitCode, 0);
-  EXPECT_EQ(sealed.err, image_ +
+  EXPECT_EQ(sealed.err, "lumenkeep-cli: " + image_ +
                             ": the picture held an earlier message; it keeps statistical traces of it, so hiding in "
                             "a fresh copy of the original picture is better\n");
   EXPECT_EQ(Cli({"reveal", image_}, "", {"LUMENKEEP_PASSWORD=old"}).exitCode, 8);
@@ -345,22 +397,24 @@ TEST_F(CliTool, SealedCapacityFollowsItsFormula) {
   const std::string tiny = dir_.File("tiny.png");
   test::WritePng(tiny, 12, 12, PngKind::Rgb, 8, PhotoLike());  // 432 samples
   const CommandResult small = Cli({"capacity", tiny, "--sealed"});
-  EXPECT_EQ(small.exitCode, 0);
-  EXPECT_EQ(small.out, "-2\n");
+  EXPECT_EQ(small.exitCode, 5);
+  EXPECT_EQ(small.out, "");
+  EXPECT_EQ(small.err, "lumenkeep-cli: " + tiny + ": the image is too small to hold a message\n");
   EXPECT_EQ(Cli({"capacity", tiny}).out, "46\n");  // the default format still fits a message there
   // Too small for any sealed message, the empty one included: said before
   // any password is asked.
   const CommandResult tooSmall = Cli({"hide", tiny, "--sealed"}, "", {});
   EXPECT_EQ(tooSmall.exitCode, 5);
-  EXPECT_EQ(tooSmall.err, "Message exceeds file limit\n" + tiny + ": the image is too small to hold a message\n");
+  EXPECT_EQ(tooSmall.err,
+            "lumenkeep-cli: " + tiny + ": Message exceeds file limit (the image is too small to hold a message)\n");
 
   const std::string message(static_cast<std::size_t>(SealedCapacityForSamples(40 * 40 * 3)) + 1, 'x');
   const CommandResult tooLong = Cli({"hide", image_, "--sealed"}, message, {"LUMENKEEP_PASSWORD=pw"});
   EXPECT_EQ(tooLong.exitCode, 5);
   // Refused as the message is read, against the sealed capacity, before any
   // password is asked or key derived.
-  EXPECT_EQ(tooLong.err,
-            "Message exceeds file limit\n" + image_ + ": the message is longer than this image can hold\n");
+  EXPECT_EQ(tooLong.err, "lumenkeep-cli: " + image_ + ": Message exceeds file limit (" +
+                            std::to_string(message.size()) + " of " + std::to_string(message.size() - 1) + " bytes)\n");
 }
 
 TEST_F(CliTool, PasswordIsNeverPrinted) {

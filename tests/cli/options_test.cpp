@@ -40,6 +40,45 @@ TEST(ParseArguments, AcceptsEachCommandWithItsOptions) {
   EXPECT_EQ(help.options->command, Command::Help);
 }
 
+TEST(ParseArguments, ReadsOptionsAsGetoptLongDoes) {
+  const struct {
+    std::vector<std::string> args;
+    Options wanted;
+  } cases[] = {
+      {{"hide", "a.png", "--output=b.png", "--password-file=p", "--message-file=m"},
+       {Command::Hide, "a.png", "m", "p", "b.png", false}},
+      {{"hide", "-o", "b.bmp", "a.png"}, {Command::Hide, "a.png", {}, {}, "b.bmp", false}},
+      {{"hide", "a.png", "-ob.bmp"}, {Command::Hide, "a.png", {}, {}, "b.bmp", false}},
+      // "=" splits at the first one; the rest is the file's name.
+      {{"reveal", "a.png", "--output=x=y.txt"}, {Command::Reveal, "a.png", {}, {}, "x=y.txt", false}},
+      // "-" is a standard stream, as a value of its own.
+      {{"reveal", "a.png", "-o", "-", "--password-file", "-"}, {Command::Reveal, "a.png", {}, "-", "-", false}},
+      {{"hide", "a.png", "--message-file", "m", "--password-file=-"}, {Command::Hide, "a.png", "m", "-", {}, false}},
+      // "--" ends the options: what follows is the image, whatever it looks like.
+      {{"hide", "--sealed", "--", "--help"}, {Command::Hide, "--help", {}, {}, {}, true}},
+      {{"capacity", "--", "-V"}, {Command::Capacity, "-V", {}, {}, {}, false}},
+      {{"capacity", "a.png", "--"}, {Command::Capacity, "a.png", {}, {}, {}, false}},
+      {{"reveal", "-o", "--", "--", "-o"}, {Command::Reveal, "-o", {}, {}, "--", false}},
+      {{"capacity", "./-"}, {Command::Capacity, "./-", {}, {}, {}, false}},
+      {{"-V"}, {Command::Version, "", {}, {}, {}, false}},
+      {{"-h"}, {Command::Help, "", {}, {}, {}, false}},
+      {{"reveal", "a.png", "-h"}, {Command::Help, "", {}, {}, {}, false}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ParseResult r = ParseArguments(c.args);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->command, c.wanted.command);
+    EXPECT_EQ(r.options->image, c.wanted.image);
+    EXPECT_EQ(r.options->messageFile, c.wanted.messageFile);
+    EXPECT_EQ(r.options->passwordFile, c.wanted.passwordFile);
+    EXPECT_EQ(r.options->output, c.wanted.output);
+    EXPECT_EQ(r.options->sealed, c.wanted.sealed);
+  }
+}
+
 TEST(ParseArguments, RefusesWrongUsageWithAReason) {
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -60,6 +99,41 @@ TEST(ParseArguments, RefusesWrongUsageWithAReason) {
     const ParseResult r = ParseArguments(args);
     EXPECT_FALSE(r.options) << (args.empty() ? "(nothing)" : args[0]);
     EXPECT_FALSE(r.error.empty());
+  }
+}
+
+TEST(ParseArguments, SaysWhatIsWrongWithEachForm) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"hide", "a.png", "--sealed=yes"}, "--sealed takes no value"},
+      {{"hide", "a.png", "--output="}, "--output needs a file name, not an empty one"},
+      {{"hide", "a.png", "-o"}, "-o needs a value"},
+      {{"hide", "a.png", "-o", "x.png", "--output=y.png"}, "--output given twice"},
+      {{"reveal", "a.png", "-x"}, "unknown option '-x' for reveal"},
+      {{"capacity", "a.png", "-o", "x"}, "unknown option '-o' for capacity"},
+      {{"capacity", "a.png", "--out=x"}, "unknown option '--out' for capacity"},
+      {{"capacity", "a.png", "-V"}, "--version is given alone, without a command"},
+      {{"-V", "a.png"}, "--version is given alone, without a command"},
+      {{"--sealed", "hide", "a.png"}, "a command comes first, not '--sealed'"},
+      {{"capacity", "--", "a.png", "-b.png"}, "more than one IMAGE given: 'a.png' and '-b.png'"},
+      {{"capacity", "-"}, "the IMAGE cannot be standard input; a file named - is ./-"},
+      // The message is read from standard input unless named.
+      {{"hide", "a.png", "--password-file", "-"},
+       "the message and the password cannot both come from standard input: name the message's file with "
+       "--message-file"},
+      {{"hide", "a.png", "--password-file=-", "--message-file=-"},
+       "the message and the password cannot both come from standard input: name the message's file with "
+       "--message-file"},
+      // A mistake before --help is reported, as getopt does.
+      {{"hide", "a.png", "--bogus", "--help"}, "unknown option '--bogus' for hide"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ParseResult r = ParseArguments(c.args);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.error, c.error);
   }
 }
 

@@ -370,6 +370,42 @@ TEST_F(SealedEngine, KeyDerivationFailureIsReportedAndWritesNothing) {
   EXPECT_EQ(Reader(path, "pw").StatusText(StatusOutOfMemory), "Not enough memory (sealed carriers need 256 MiB)");
 }
 
+TEST_F(SealedEngine, SaysWhenASealedKeyIsAboutToBeDerived) {
+  // A program is told exactly when the slow derivation comes, and only then.
+  const std::string path = MakePng("c.png");
+  const std::string tiny = MakePng("tiny.png", 12, 12);  // too small to be sealed
+  const std::string bmp = dir_.File("copy.bmp");
+  const struct {
+    const char* what;
+    std::function<StatusCode(Magic&)> run;
+    CarrierFormat format;
+    std::string image;
+    StatusCode status;
+    int notices;
+  } cases[] = {
+      {"default hide", [](Magic& e) { return e.Embed("plain"); }, CarrierFormat::Default, path, StatusOk, 0},
+      {"default reveal", [](Magic& e) { return e.Extract(); }, CarrierFormat::Default, path, StatusOk, 0},
+      {"sealed hide, too long", [](Magic& e) { return e.Embed(std::string(5000, 'x')); }, CarrierFormat::Sealed, path,
+       StatusTooLong, 0},
+      {"sealed hide", [](Magic& e) { return e.Embed("sealed"); }, CarrierFormat::Sealed, path, StatusOk, 1},
+      {"sealed hide into", [&](Magic& e) { return e.EmbedInto("sealed", bmp); }, CarrierFormat::Sealed, path,
+       StatusOk, 1},
+      {"sealed reveal", [](Magic& e) { return e.Extract(); }, CarrierFormat::Default, path, StatusOk, 1},
+      {"no marker, too small to be sealed", [](Magic& e) { return e.Extract(); }, CarrierFormat::Default, tiny,
+       StatusNoMarker, 0},
+      {"missing", [](Magic& e) { return e.Extract(); }, CarrierFormat::Default, dir_.File("missing.png"),
+       StatusLoadFailed, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Magic engine(c.image, "pw", c.format, Cheap());
+    int notices = 0;
+    engine.NoticeKeyDerivation([&notices] { ++notices; });
+    EXPECT_EQ(c.run(engine), c.status);
+    EXPECT_EQ(notices, c.notices);
+  }
+}
+
 TEST_F(SealedEngine, MissingFileIsALoadFailureInEveryOperation) {
   Magic engine = Sealed(dir_.File("missing.png"), "pw");
   EXPECT_EQ(engine.Capacity(), StatusLoadFailed);

@@ -57,6 +57,13 @@ expect 'lumenkeep-cli reveal photo.png --password-file ' 'albums holiday+photo.p
 # ... an image for a new carrier, any file for a revealed message.
 expect 'lumenkeep-cli hide photo.png --output ' 'albums holiday+photo.png photo.png scan.BMP'
 expect 'lumenkeep-cli reveal photo.png --output n' 'notes.txt'
+# The same after -o, and after "--output=", which bash hands over as the
+# words "--output" "=" and what follows.
+expect 'lumenkeep-cli reveal photo.png -o ' 'albums holiday+photo.png notes.txt photo.png scan.BMP'
+expect 'lumenkeep-cli reveal photo.png -o n' 'notes.txt'
+expect 'lumenkeep-cli reveal photo.png --output = n' 'notes.txt'
+expect 'lumenkeep-cli hide photo.png --output =' 'albums holiday+photo.png photo.png scan.BMP'
+expect 'lumenkeep-cli hide photo.png --message-file = n' 'notes.txt'
 # After "--" only the image, even if it looks like an option.
 expect 'lumenkeep-cli capacity -- ' 'albums holiday+photo.png photo.png scan.BMP'
 # An unknown command offers nothing.

@@ -1,0 +1,47 @@
+#include "cli/diagnostics.h"
+
+#include <iostream>
+
+#include "cli/exit_status.h"
+
+namespace lumenkeep::cli {
+
+void Say(const std::string& file, const std::string& what) {
+  std::cerr << "lumenkeep-cli: " << (file.empty() ? "" : file + ": ") << what << std::endl;
+}
+
+int Fail(const std::string& what) { return Fail("", what); }
+
+int Fail(const std::string& file, const std::string& what) {
+  Say(file, what);
+  return kExitUsage;
+}
+
+int WrongUsage(const std::string& what) {
+  Say("", what);
+  std::cerr << "Try 'lumenkeep-cli --help'." << std::endl;
+  return kExitUsage;
+}
+
+int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& image, const std::string& saved) {
+  std::string why;
+  if (status == StatusLoadFailed) why = engine.LoadProblem();
+  // The save's reason ends with where the complete new image is kept when
+  // an in-place copy failed half-way.
+  if (status == StatusSaveFailed) why = engine.SaveProblem();
+  Say(status == StatusSaveFailed ? saved : image, engine.StatusText(status) + (why.empty() ? "" : ": " + why));
+  return ExitCodeForStatus(status);
+}
+
+int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& image) {
+  return EngineFailure(engine, status, image, image);
+}
+
+int MessageTooLong(const std::string& image, unsigned long long length, bool exact, long long limit) {
+  const std::string sizes = exact ? std::to_string(length) + " of " + std::to_string(limit) + " bytes"
+                                  : "more than " + std::to_string(limit) + " bytes";
+  Say(image, StatusTextOf(StatusTooLong) + " (" + sizes + ")");
+  return ExitCodeForStatus(StatusTooLong);
+}
+
+}  // namespace lumenkeep::cli

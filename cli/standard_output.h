@@ -1,0 +1,13 @@
+// Writing to standard output so that a failure is noticed: a full disk or a
+// closed descriptor behind it fails the command, whichever command it is.
+#pragma once
+
+#include <string>
+
+namespace lumenkeep::cli {
+
+// Writes all of `bytes` to standard output. False, with `problem` saying why
+// in the user's words, when the system refused.
+bool WriteStandardOutput(const std::string& bytes, std::string* problem);
+
+}  // namespace lumenkeep::cli

@@ -1,0 +1,17 @@
+#include "cli/terminal_feedback.h"
+
+#include <unistd.h>
+
+#include "cli/diagnostics.h"
+
+namespace lumenkeep::cli {
+
+void SayKeyDerivationOnTerminal() {
+  if (::isatty(STDERR_FILENO)) Say("", "deriving the sealed carrier's key (about a second)...");
+}
+
+void SayHowToEndATypedMessage() {
+  if (::isatty(STDIN_FILENO)) Say("", "type the message, then Ctrl-D at the start of a line to end it");
+}
+
+}  // namespace lumenkeep::cli
