@@ -89,6 +89,12 @@ keys Return
 sleep 1
 shoot "$main" main-window.png
 
+# The About box, where F1 opens it.
+keys F1
+about=$(window "About Lumenkeep")
+shoot "$about" about.png
+keys Return
+
 # Key view: a message in the key-list form, then the Keys box.
 keys ctrl+a BackSpace
 for line in "keys:" "bank PIN" "0451" "wifi" "grey owls nap by rivers" "locker" "17-23-5"; do
