@@ -400,6 +400,8 @@ uint16_t PngSample(const PngRecipe& recipe, int x, int y, int c) {
   return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
 
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
 class PngVariants : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngVariants, DecodeToTheSamplesOfTheChannelTable) {

@@ -124,6 +124,8 @@ uint16_t StoredSample(const PngRecipe& recipe, int x, int y, int c) {
   return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
 
+void PrintTo(const PngSaveCase& c, std::ostream* os) { *os << c.name; }
+
 class PngSaving : public ::testing::TestWithParam<PngSaveCase> {};
 
 TEST_P(PngSaving, KeepsEverySampleTheStorageAndSixteenBitPrecision) {
@@ -376,6 +378,8 @@ uint32_t StoredPixel(const BmpRecipe& recipe, int x, int y) {
 uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
   return LoadLe32(v.data() + at);
 }
+
+void PrintTo(const BmpSaveCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpSaving : public ::testing::TestWithParam<BmpSaveCase> {};
 

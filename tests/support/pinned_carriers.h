@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ struct PinnedCarrier {
 };
 
 const std::vector<PinnedCarrier>& PinnedCarriers();
+
+// How test runners name a carrier (instead of dumping its bytes).
+inline void PrintTo(const PinnedCarrier& carrier, std::ostream* out) { *out << carrier.file; }
 
 }  // namespace lumenkeep::test
