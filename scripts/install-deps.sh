@@ -11,7 +11,7 @@ packages=(
   libsodium-dev
   xvfb xauth x11-utils time openbox xdotool
   imagemagick python3-pil attr acl
-  desktop-file-utils appstream lintian librsvg2-bin man-db file
+  desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
   clang libclang-rt-14-dev
 )
 
