@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Takes the screenshots in docs/screenshots/: the real program on a virtual
 # 1280x800 screen with openbox, driven by keyboard as a user would drive it.
 #

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every file of the source tree says its copyright and licence, in a header
 # or in .reuse/dep5: `reuse lint` on the tree. Skipped (exit 77) only when the
 # tool is not installed.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About box: the release, the licence, the libraries the program runs on
 // with theirs, and the home page when the project has one. F1 opens it.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every BMP and PNG variant a user meets decodes to the samples the carrier
 // format defines: the true pixel values, in the engine's channel table. The
 // references are independent decoders (the CImg library's own readers for

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving keeps what the user had: every sample exactly as the engine left it
 // (wherever it changed them, not only bit 0 of the first ones), the file's
 // pixel format where it can hold the samples, 16-bit precision, a 32-bit

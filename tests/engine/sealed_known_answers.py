@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Computes the known answers of sealed_layout_test.cpp from the written-down
 layout alone, without the engine's code: libsodium is called directly (through
 ctypes) for Argon2id, XChaCha20-Poly1305 and ChaCha20, and everything else --

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small carriers whose bytes are checked into the project, so that the
 // hidden format cannot change unnoticed: each is a fixed picture with a known
 // message under a known password, its samples worked out by the

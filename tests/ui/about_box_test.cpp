@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About box: F1 opens it from anywhere in the main window, and it names
 // the release, the licence, and each library the program runs on with its
 // licence, as the package's copyright file does.
