@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Thin wrapper around CMake. `make run` and `make test` work on a fresh
 # Debian 12 machine: they install whatever packages are missing first.
 

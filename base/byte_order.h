@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading and writing fixed-width integers in a stated byte order, one byte
 // at a time: correct on any host, whatever its own order or alignment.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Splits a long loop over the machine's processors. The work of each range
 // must not depend on which thread runs it, so results are the same on every
 // machine, with one processor or sixteen.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor for the engine's timings: what a plain load (and save) of the same
 // file costs through the same image library, built with the same flags. Also
 // makes the photo-like test images.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Twofish speed: one block per call, key scheduling and one whole
 // TwofishSetup, ours beside three independent libraries in the same run.
 //

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Times lumenkeep-cli hide and reveal beside the floor: a plain load (+ save)
 # of the same file through the CImg library, built with the same flags.
 #

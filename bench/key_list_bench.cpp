@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The key list: its text form parsed and checked, and key view filled from
 // it on the GUI thread, for lists of 1,000 to 20,000 lines. The parser used
 // to copy the rest of the text for every row (quadratic); it is kept here as

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Grey 256 x 256 covers cut from the photographs of Debian's mate-backgrounds
 # (the twelve in nature/), for bench/spam_detector. Each photo is first shrunk
 # to 70%, which blurs away the 8 x 8 block grid its JPEG compression left and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How libpng's filter and zlib settings trade time for size on the kinds of
 // pictures people hide messages in. Encodes the samples of each image given
 // on the command line to memory with every setting; the counter "ratio" is

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What reading only what is needed saves: the capacity (headers alone) and
 // revealing a default-format message (the rows of its stream alone) beside a
 // full decode of the same file, a 4000 x 3000 photo-like RGB picture as PNG

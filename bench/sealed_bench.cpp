@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the sealed format costs an attacker and what it costs the user.
 //
 // Password guessing: one guess against a default-format carrier (SHA-256, a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A feature-based detector of the carrier formats, as current steganalysis
 // would build one, to judge how well an embedding hides:
 //

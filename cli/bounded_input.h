@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading what the user hands the tool, never more than it can use: a message
 // no longer than the image can take, a password of sane length. A read error
 // is an error, never an empty input. What is read may be secret: every buffer

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Everything lumenkeep-cli tells on standard error has one form, so that
 // scripts and people find the file and the reason in the same place:
 // "lumenkeep-cli: FILE: what happened", or "lumenkeep-cli: what happened"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The exit statuses of lumenkeep-cli, as its manual lists them.
 #pragma once
 

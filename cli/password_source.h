@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where lumenkeep-cli takes the password from: a file, the environment, or the
 // terminal. Never the command line.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writing to standard output so that a failure is noticed: a full disk or a
 // closed descriptor behind it fails the command, whichever command it is.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What lumenkeep-cli says to a person at a terminal and never to a script:
 // why it is busy, and how to end a message typed in.
 #pragma once

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Run by the check_layering target (cmake -P): fails when a source file includes a header
 # of a layer it may not use. The layers, each allowed only what it names:
 #

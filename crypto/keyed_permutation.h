@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A permutation of the numbers 0..size-1 chosen by a secret key, computed one
 // number at a time without a table of all of them. Sealed carriers use it to
 // scatter a message's bits over the whole image: without the key the chosen

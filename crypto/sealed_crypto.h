@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cryptography of sealed carriers, every piece of it from libsodium:
 // Argon2id turns the password into keys, XChaCha20-Poly1305 encrypts and
 // authenticates, ChaCha20 gives a reproducible keyed stream, and the system

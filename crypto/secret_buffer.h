@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Holders for secrets (keys, passwords, plaintext, ciphertext) that wipe
 // every byte they held before its memory is given back:
 //

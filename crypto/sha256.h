@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SHA-256 (FIPS 180-4) as a plain context record and three free functions,
 // plus the password-to-key derivation built on it.
 #pragma once

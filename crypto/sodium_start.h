@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // For the crypto files that call libsodium: it must be started once before
 // use. Not for callers outside crypto/.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Twofish block cipher (128-bit blocks, keys of 0..32 bytes) with fully
 // precomputed keying. Plain records and free functions: no heap, no
 // exceptions, no global mutable state. Misuse stops the program.

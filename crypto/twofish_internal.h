@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the cipher (twofish.cpp) and its self-checks (twofish_selftest.cpp)
 // share: the word rotations, the one way to stop, the table builder, and the
 // checks as functions that report instead of stopping, so that a test can

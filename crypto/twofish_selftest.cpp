@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TwofishSetup: builds the fixed tables and proves them, and the cipher built
 // on them, against the published Twofish test values before any key is used.
 // A build whose cipher is wrong must never touch a user's image.

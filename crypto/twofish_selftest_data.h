@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The published Twofish test values that TwofishSetup checks on every call.
 // All of them follow from the iterated chain: V(0) = V(-1) = V(-2) = zero
 // blocks, and V(s) is V(s-1) enciphered under the first L bytes of

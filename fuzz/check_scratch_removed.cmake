@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a replay program with its scratch folders placed in an empty folder
 # of their own, and fails when anything is left there afterwards.
 cmake_minimum_required(VERSION 3.25)

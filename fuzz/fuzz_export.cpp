@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: arbitrary bytes presented as an image file. Whatever loads
 // must export to the other format (PNG to BMP, BMP to PNG) and load again
 // as the same picture: after samples all over it change by one, the other

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the fuzz targets share: reading their input as a stream of values or
 // writing it as a file, nudging samples, and a scratch folder for the files
 // they make.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: arbitrary bytes presented to the engine as an image file.
 // The file's name ends in FUZZ_EXTENSION (".bmp", ".png" or nothing), so the
 // harness covers every way the engine picks a reader. Capacity and Extract

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: arbitrary bytes presented as an image file. Whatever loads
 // must be written back faithfully: the headers alone (all the capacity
 // reads) agree with the load on size and channels, and after samples all over the picture change by

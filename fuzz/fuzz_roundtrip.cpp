@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: a small image, a message and a password, all taken from the
 // input. Embed followed by Extract must always give the message back; a
 // message that does not fit must be refused and leave the file untouched.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the seed corpus for the fuzz targets: small valid carriers of every
 // kind, one holding a message, and broken variants of them.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz target over saved inputs without the fuzzing engine: every file
 // named on the command line, or every file in a named folder. Used to replay
 // the seed corpus and every input that once found a fault.

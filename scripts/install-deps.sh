@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages needed to build, run and test Lumenkeep.
 # Only packages that are missing are installed, so repeated runs are quick.
 set -euo pipefail
@@ -11,7 +16,7 @@ packages=(
   libsodium-dev
   xvfb xauth x11-utils time openbox xdotool
   imagemagick python3-pil attr acl
-  desktop-file-utils appstream lintian librsvg2-bin man-db file
+  desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
   clang libclang-rt-14-dev
 )
 

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Takes the screenshots in docs/screenshots/: the real program on a virtual
 # 1280x800 screen with openbox, driven by keyboard as a user would drive it.
 #
@@ -88,6 +93,12 @@ shoot "$dialog" password-dialog-third.png
 keys Return
 sleep 1
 shoot "$main" main-window.png
+
+# The About box, where F1 opens it.
+keys F1
+about=$(window "About Lumenkeep")
+shoot "$about" about.png
+keys Return
 
 # Key view: a message in the key-list form, then the Keys box.
 keys ctrl+a BackSpace

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A small self-drawn level bar: a value against a maximum, a fill colour taken
 // from a colour scale, a centred caption and a tooltip that counts what is
 // left.

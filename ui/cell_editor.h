@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Editing one cell of a report-view list in place: a text field laid over the
 // cell. Enter, or leaving the field, keeps the new text; Escape keeps the old.
 #pragma once

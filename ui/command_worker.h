@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the window's engine commands on a thread of their own, one at a time,
 // so that the window keeps repainting, moving and answering while a sealed
 // carrier's key is derived (about a second).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The dialog in which the user chooses the password for hiding a message:
 // asked twice, optionally shown in plain text, rated on a strength meter; and
 // the carrier format, default or sealed.

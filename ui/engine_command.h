@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One Encrypt or Decrypt on its way to the worker thread and back: what the
 // engine needs, moved in from the window without copies, and what the engine
 // answered. The window prepares it on the GUI thread, the worker runs it, and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/frame.h"
 
 #include <memory>
@@ -20,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include "engine/formats/impexp.h"
+#include "ui/about_box.h"
 #include "ui/app_icon.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
@@ -141,12 +146,16 @@ void Frame::BindHandlers() {
     Bind(wxEVT_BUTTON, &Frame::OnButton, this, id);
   }
   // Ctrl+O chooses an image; Ctrl+Q and Ctrl+W close, as in other programs.
+  // F1, where desktop programs keep their help, opens the About box: a menu
+  // bar for it alone would take a line from the message.
   wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'O', ID_CHOOSE_IMAGE},
                                {wxACCEL_CTRL, 'Q', ID_CLOSE},
-                               {wxACCEL_CTRL, 'W', ID_CLOSE}};
+                               {wxACCEL_CTRL, 'W', ID_CLOSE},
+                               {wxACCEL_NORMAL, WXK_F1, wxID_ABOUT}};
   SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
   Bind(wxEVT_MENU, &Frame::OnButton, this, ID_CHOOSE_IMAGE);
   Bind(wxEVT_MENU, &Frame::OnButton, this, ID_CLOSE);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(this); }, wxID_ABOUT);
   Bind(wxEVT_CLOSE_WINDOW, &Frame::OnClose, this);
   Bind(wxEVT_SIZE, &Frame::OnSize, this);
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: the message (as text or as a key list), the image path,
 // the counter of bytes used and the commands Encrypt, Decrypt and Close.
 // Encrypt and Decrypt run on a worker thread; while one runs, the window

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Encrypt and Decrypt: everything that needs no password is checked on the GUI
 // thread from the image's headers, the engine's work (decoding the picture)
 // runs on the worker thread, and the result comes back to the window once it

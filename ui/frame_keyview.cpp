@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Key view: the message kept as a list of key/value pairs, stored in the
 // message as its plain text form.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The words the main window shows about its image: the window title, the
 // status line while and after a command, and the detail line of an error box.
 #pragma once

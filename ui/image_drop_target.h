@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Dropping image files on the main window: the first file dropped becomes the
 // chosen image, as if it had been picked in the file dialog. On the message
 // field, dropped text is still inserted where it falls, as the field does by

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The plain text form of a key list, as it is stored inside a hidden message:
 // "keys:\n", then for each pair the key, a line feed, the value, a line feed.
 // No escaping; the parser pairs lines blindly. Both directions take time in

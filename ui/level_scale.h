@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The arithmetic of the level bar, free of any window: fill colour along a
 // colour scale, fill width, caption and tooltip.
 #pragma once

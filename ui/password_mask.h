@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Switching a password field between masked and plain display in place: the
 // field keeps its text, selection and focus, and masking again uses the
 // field's normal mask character.

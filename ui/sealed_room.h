@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whether a message can go into an image as a sealed carrier, known before
 // the password dialog opens, and the words the dialog uses when it cannot.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Rating a password's strength while it is typed: a score and a word for it.
 // Advisory only; the score never reaches the engine.
 #pragma once

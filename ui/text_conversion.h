@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text and bytes at the engine's boundary, in the encoding of the current
 // system locale. Passwords and messages pass through here on their way to and
 // from the engine, so the window code holds them only in the two wiping

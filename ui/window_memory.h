@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the program remembers between runs, in the toolkit's configuration
 // store: the main window's size and the folder of the last chosen image.
 // Nothing about messages, passwords or the images themselves.

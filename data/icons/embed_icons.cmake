@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes OUTPUT, a C++ source holding the rendered icon PNGs as byte arrays.
 # Run with: cmake -DICON_DIR=<dir with SIZE/icon.png> -DSIZES=16;32;... -DOUTPUT=<file> -P embed_icons.cmake
 set(arrays "")

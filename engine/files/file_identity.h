@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What makes a file the user's beyond its bytes: owner, group, permission
 // bits and extended attributes (where ACLs, security labels and the user's
 // own notes live). A file that takes another's place must carry all of it.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading image files and writing new ones in large blocks. Decoders and
 // writers ask for a few bytes at a time (a chunk header, a pixel row); going
 // through these buffers turns that into a few large system calls.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving a file so that it is never seen half-written and stays the file it
 // was: same owner, group, permission bits, extended attributes and ACLs, same
 // hard links.

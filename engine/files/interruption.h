@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a program ended by Ctrl-C, a kill or a closed terminal must still
 // undo: temporary files that have a name on disk. The engine registers them
 // while they exist; the programs decide whether to handle those signals at

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An open file descriptor with one owner, closed when the owner is done
 // with it. Closing keeps errno, so that a failure path can still report why
 // it failed after its descriptors are gone.

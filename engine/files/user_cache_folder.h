@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The user's own folder for files Lumenkeep keeps only for a moment: where a
 // save puts the new picture when the picture's folder cannot take it.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How hidden bytes sit in an image's samples: the capacity formula, the fit
 // test, and reading and writing hidden bytes one bit per sample. Pure
 // arithmetic over a flat array of 8-bit samples; no files, no cipher.

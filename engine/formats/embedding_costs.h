@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What changing a sample by one costs, for a writer that may choose where its
 // changes go: HILL (Li, Wang, Huang and Li, 2014), an additive cost that is
 // low in textured areas, where a change hides among the picture's own noise,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hiding engine's interface. An engine is made for one image path and one
 // password, used for one command and then deleted. It may do its work on any
 // thread, one thread at a time: engines share nothing but the image

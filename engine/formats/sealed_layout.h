@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sealed carrier format over a flat array of 8-bit samples: an opt-in
 // second format that resists password guessing, tampering and detection.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Syndrome-trellis codes (Filler, Judas and Fridrich, 2011): the message is
 // the syndrome H x of the low bits x a reader collects, so a writer may pick
 // any low bits with that syndrome, and picks the ones whose changes cost

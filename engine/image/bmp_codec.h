@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Decoding BMP pixel rows into the working image, and writing the working
 // image back as a BMP that keeps what the user's file had.
 #pragma once

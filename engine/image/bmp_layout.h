@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a BMP file's headers say about its pixels: size, row order, pixel
 // format, colour table and where the rows are. Read and checked against the
 // file's size before anything is allocated for the picture.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A carrier image in memory: its samples in the engine's flat planar order,
 // loaded from a BMP or PNG file and written back so that the file keeps
 // everything but the samples the engine changed.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two carrier formats, told apart by their content; the name of a file
 // only picks the format of a new file.
 #pragma once

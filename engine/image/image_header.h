@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a BMP or PNG file's headers say about the working image it loads
 // as: size and channels, and the format's own details the decoder needs.
 // The one reader of headers: the capacity is worked out from it without

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chunk list of a PNG file: checked before decoding (every chunk inside
 // the file, IHDR first, IEND last, no more pixel data claimed than the
 // compressed data can hold), and read again when a carrier is saved, to

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading a PNG through libpng, row by row, into the working image. libpng
 // never prints: its warnings are dropped and its errors become a false
 // result with a reason for the user.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What reading and writing PNG share: libpng's error handling, which never
 // prints, and the order in which rows are stored and where their samples go
 // in the working image.

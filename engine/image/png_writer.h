@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writing the working image as a PNG through libpng, keeping what the
 // user's file had: bit depth, colour type, interlacing and the chunks that
 // stay true. libpng never prints.

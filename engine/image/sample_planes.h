@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's working image: 8-bit samples stored planar, all of channel 0
 // row by row from the top, then all of channel 1, and so on. Sample (x, y, c)
 // is at x + width * (y + height * c). Decoders fill it, writers read it.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // lumenkeep-cli run as a user runs it: a real process, a fresh folder with a
 // small carrier and a password file, a clean environment.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What lumenkeep-cli reads and writes besides the image: messages and
 // passwords are read only as far as they can be used, a read error is an
 // error, an empty password never protects a new carrier, and a revealed

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Ctrl-C or a kill while lumenkeep-cli hides a message in a large picture:
 // the picture is the old one or the whole new one, and nothing else is left
 // in its folder, at whatever moment the signal comes.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The password typed on a terminal: lumenkeep-cli runs on a pseudo-terminal
 // here, as in an interactive shell.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // lumenkeep-cli as a user runs it: a real process with files, pipes and
 // environment, checked through its output and exit status.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sealed format's libsodium layer: published vectors, Argon2id against
 // libgcrypt's independent implementation, and what a failed check leaves.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The secret holders leave nothing of a secret in memory they give back.
 //
 // This program replaces operator delete: while a watch runs, every block

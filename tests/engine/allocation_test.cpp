@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Lying headers must not make the loader allocate what they claim. Every
 // operator new of this test program is counted, and the largest single
 // request during a refused load is compared with the file's size.

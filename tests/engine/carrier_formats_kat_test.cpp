@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The known-answer carriers of docs/carrier-formats.md, read by the engine.
 // tests/engine/carrier_formats_reference.py checks the same files against
 // the document from the other side, without the engine's code; between the

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A second reader and writer of both carrier formats, written from
 docs/carrier-formats.md alone: SHA-256 from Python's hashlib, Twofish from
 libgcrypt, Argon2id, XChaCha20-Poly1305 and ChaCha20 from libsodium (both

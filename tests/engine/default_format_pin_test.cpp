@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The default carrier format is a file format that other builds read: what
 // hiding writes must never change. These figures were taken from the build
 // before any second format existed; a change here breaks every carrier made

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // HILL costs and their whole-number form.
 
 #include "engine/formats/embedding_costs.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the engine promises about files: loading never runs anything and
 // survives hostile input; saving never leaves a half-written carrier.
 

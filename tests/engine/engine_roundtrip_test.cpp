@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hiding and reading back through real files of every carrier kind.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving a file that is more than its bytes: owner, group, mode bits,
 // extended attributes and ACLs, hard links, folders the user may not write,
 // names at the length limit. Real files, real users (root and nobody), real

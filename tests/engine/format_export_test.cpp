@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A carrier written in the other format (PNG to BMP, BMP to PNG), from every
 // colour type, bit depth and layout the engine reads: the written file shows
 // the user's picture as that format holds it (a grey picture in all three

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's capacity is read from the headers alone; it must be that of
 // the decoded picture, since the programs stop reading a message at it and
 // offer a format by it.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every BMP and PNG variant a user meets decodes to the samples the carrier
 // format defines: the true pixel values, in the engine's channel table. The
 // references are independent decoders (the CImg library's own readers for
@@ -399,6 +403,8 @@ uint16_t PngSample(const PngRecipe& recipe, int x, int y, int c) {
   if (recipe.colourType == 3) return static_cast<uint16_t>(h % recipe.palette.size());
   return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
+
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
 
 class PngVariants : public ::testing::TestWithParam<PngCase> {};
 

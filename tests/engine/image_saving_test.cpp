@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving keeps what the user had: every sample exactly as the engine left it
 // (wherever it changed them, not only bit 0 of the first ones), the file's
 // pixel format where it can hold the samples, 16-bit precision, a 32-bit
@@ -123,6 +127,8 @@ uint16_t StoredSample(const PngRecipe& recipe, int x, int y, int c) {
   if (recipe.colourType == 3) return static_cast<uint16_t>(h % recipe.palette.size());
   return static_cast<uint16_t>(h & ((1u << recipe.bitDepth) - 1));
 }
+
+void PrintTo(const PngSaveCase& c, std::ostream* os) { *os << c.name; }
 
 class PngSaving : public ::testing::TestWithParam<PngSaveCase> {};
 
@@ -376,6 +382,8 @@ uint32_t StoredPixel(const BmpRecipe& recipe, int x, int y) {
 uint32_t Le32At(const std::vector<uint8_t>& v, std::size_t at) {
   return LoadLe32(v.data() + at);
 }
+
+void PrintTo(const BmpSaveCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpSaving : public ::testing::TestWithParam<BmpSaveCase> {};
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Programs ended by Ctrl-C, kill or a closed terminal: registered temporary
 // files go, held stretches finish first, and the program still ends by the
 // signal. Each case runs in a child process that really receives the signal.

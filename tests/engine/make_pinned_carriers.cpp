@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the pinned carriers into a folder. They are checked in under
 // tests/engine/pinned; run this only to make them anew, and never to paper
 // over a change of the format.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The carrier format pinned inside the project: checked-in carriers whose
 // samples were worked out without the engine (see tests/support/
 // pinned_carriers.h). A change of the format that the engine and a round trip

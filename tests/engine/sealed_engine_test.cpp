@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sealed carriers through the engine and real files: every carrier kind,
 // reading that needs no choice, tampering, and the default format left
 // exactly as it was.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sealed format on plain sample arrays, with a cheap key derivation.
 
 #include "engine/formats/sealed_layout.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A file that opens but whose status cannot be read (an I/O error, a size
 // the process cannot represent): opening must report that failure, not
 // whatever the unread status record happens to hold. The program's own

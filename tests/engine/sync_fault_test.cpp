@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A disk that reports an error when asked to make a save durable, or fills up
 // half-way through a save, and a second save of the same picture coming in
 // between: the save must fail and say why, and whatever it leaves must be the

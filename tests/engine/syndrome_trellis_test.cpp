@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Syndrome-trellis codes on plain arrays: the reader's syndrome against the
 // code's definition, the writer against exhaustive search and against its
 // own plain implementation.

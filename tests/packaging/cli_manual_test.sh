@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The manual of lumenkeep-cli keeps up with the tool: every option and every
 # exit status that --help lists is described in it.
 # Usage: cli_manual_test.sh LUMENKEEP_CLI MANUAL_PAGE

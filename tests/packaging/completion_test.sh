@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # bash completion for lumenkeep-cli, in a plain bash without the
 # bash-completion package: each line typed so far, and what Tab offers.
 # Usage: completion_test.sh COMPLETION_FILE

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a temporary DESTDIR as a user would (prefix /usr),
 # then checks the installed programs and files: both programs answer
 # --version, the installed tool hides and reveals a message, the menu entry

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a checker and fails if it fails or has anything to say: validators
 # report warnings and hints with exit status 0, and groff's warnings reach
 # standard error while man still succeeds.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A new version in project() needs its release notes too: the newest release
 # in the AppStream metadata and the newest entry of the package's changelog
 # must both be the version being built.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // BMP files of every layout a user may meet, written byte by byte from a
 // description, so that tests control each header field.
 #pragma once

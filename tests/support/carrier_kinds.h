@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every kind of carrier file the tests hide messages in, made by the tests'
 // own writers, and the samples the engine loads from a file. For test
 // programs that link the engine.

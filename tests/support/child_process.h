@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Running a piece of a test in a child process, where it may drop privileges
 // or take resource limits without affecting the rest of the test run.
 #pragma once

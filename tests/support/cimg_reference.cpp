@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The only test file that includes the CImg library: its readers serve as
 // the reference for the files they decode correctly.
 #define cimg_display 0

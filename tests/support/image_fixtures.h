@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Test images written byte by byte (BMP) or through libpng (PNG), without the
 // engine's code, so that the engine is checked against files it did not make
 // itself.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small carriers whose bytes are checked into the project, so that the
 // hidden format cannot change unnoticed: each is a fixed picture with a known
 // message under a known password, its samples worked out by the
@@ -6,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,5 +36,8 @@ struct PinnedCarrier {
 };
 
 const std::vector<PinnedCarrier>& PinnedCarriers();
+
+// How test runners name a carrier (instead of dumping its bytes).
+inline void PrintTo(const PinnedCarrier& carrier, std::ostream* out) { *out << carrier.file; }
 
 }  // namespace lumenkeep::test

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG files of every colour type, bit depth and chunk arrangement, encoded by
 // the test itself (zlib, no filters) so that the engine's reader meets files
 // that libpng's writer did not make; and libpng-based readers that show what

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The carrier format worked out without the engine: the hidden byte stream
 // for a password and message, enciphered with nettle's Twofish under
 // OpenSSL's SHA-256 of the password, and written into bit 0 of samples.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Images as independent decoders see them: ImageMagick, PIL and the CImg
 // library's own readers. Tests compare the engine's samples with these.
 #pragma once

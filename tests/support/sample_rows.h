@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sample arrays that are not pictures, given a shape for the sealed writer's
 // costs: rows of 40 samples (fewer when there are fewer), one plane.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A disk that fills up, and another program that saves the same picture, at
 // chosen moments of a save. A test program that links save_faults.cpp has
 // the system's pwrite (which only the in-place copy of a save uses) and

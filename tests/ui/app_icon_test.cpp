@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application icon: each drawn size decodes to the picture with the
 // keyhole, and the main window hands all of them to the window manager.
 

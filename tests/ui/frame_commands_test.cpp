@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Encrypt and Decrypt on the worker thread: the sealed format chosen in the
 // password dialog, what the window refuses and allows while a command runs,
 // and closing it meanwhile.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GoogleTest main for the window tests: starts the toolkit without entering
 // its main loop, so tests create windows and call handlers directly.
 

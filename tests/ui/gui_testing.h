@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers for testing windows in-process: modal dialogs answered by
 // expectations, failures that become test failures, pixels read back.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real lumenkeep program, started as a user would: its window appears,
 // closing it ends the program with exit code 0.
 

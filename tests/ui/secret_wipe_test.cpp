@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Passwords and messages left behind in freed memory by the window code.
 //
 // This program replaces free(), realloc() and operator delete: while a watch

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Engines for window tests: the real engine with a sealed cost cheap enough
 // for a test, and engines whose commands wait at a gate until the test opens
 // it, so that a test can look at the window while a command runs.

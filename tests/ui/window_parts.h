@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Finding a window's controls the way a user does: by the label in front of
 // them, by their own label, or as the only control of their kind. The
 // product headers carry no hooks for tests.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Finding and closing a top-level window of another process, through Xlib.
 // Kept apart because Xlib's macros clash with other headers.
 #pragma once

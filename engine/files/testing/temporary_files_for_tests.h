@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reached only by tests: what a save's temporary files are called, and a
 // switch that makes saves behave as on a file system without unnamed
 // temporary files. The product never calls these.
