@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench install uninstall package clean
+.PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package clean
 
 all: build
 
@@ -18,7 +18,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Just the desktop program and the command-line tool: no tests, fuzz targets
+# or benchmarks.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lumenkeep lumenkeep-cli
+
+# The window needs a display. Without one, say so at once, before installing
+# or building anything.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so Lumenkeep cannot open its window." >&2; \
+	  echo "  Run 'make run' from a terminal inside your desktop session (or over 'ssh -X')," >&2; \
+	  echo "  or, just to try it on an invisible virtual screen: xvfb-run -a make run" >&2; \
+	  exit 1; \
+	fi
+	$(MAKE) programs
 	$(BUILD_DIR)/ui/lumenkeep
 
 # One virtual display for the whole run; window tests take turns on it.
