@@ -99,9 +99,10 @@ uninstall:
 	done
 	rm -f $(INSTALLED_LIST)
 
-# The Debian package: $(BUILD_DIR)/lumenkeep_<version>_<arch>.deb.
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package: $(BUILD_DIR)/lumenkeep_<version>_<arch>.deb, made by
+# dpkg-buildpackage from debian/ in a copy of this tree (see the script).
+package: deps
+	JOBS=$(JOBS) scripts/build-deb.sh . $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -13,6 +13,7 @@ packages=(
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file
   clang libclang-rt-14-dev
+  debhelper devscripts diffoscope git
 )
 
 missing=()
