@@ -5,7 +5,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package clean
+.PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package \
+  check-package check-reproducible clean
 
 all: build
 
@@ -103,6 +104,16 @@ uninstall:
 # dpkg-buildpackage from debian/ in a copy of this tree (see the script).
 package: deps
 	JOBS=$(JOBS) scripts/build-deb.sh . $(BUILD_DIR)
+
+# The package of the last commit, built from a fresh clone by
+# dpkg-buildpackage: lintian, hardening-check and an install test.
+check-package: deps
+	JOBS=$(JOBS) scripts/check-package.sh
+
+# The same, then a second build from another clone in another folder, later:
+# diffoscope must find the two packages identical.
+check-reproducible: deps
+	JOBS=$(JOBS) scripts/check-package.sh --reproducible
 
 clean:
 	rm -rf $(BUILD_DIR)
