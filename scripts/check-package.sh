@@ -59,7 +59,7 @@ step_done lintian
 # ---- hardening-check on the programs as installed ----
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-hardening-check "$unpacked/usr/bin/lumenkeep" "$unpacked/usr/bin/lumenkeep-cli"
+"$first/tests/packaging/hardening_test.sh" "$unpacked/usr/bin/lumenkeep" "$unpacked/usr/bin/lumenkeep-cli"
 
 # ---- the package's files against what CMake installs ----
 version=$(dpkg-deb -f "$deb" Version)
