@@ -33,10 +33,15 @@ step_done() {
   step_start=$SECONDS
 }
 
-# Usage: build CLONE_DIR; leaves CLONE_DIR/build/lumenkeep_*.deb
+# Usage: build CLONE_DIR [--old-files]; leaves CLONE_DIR/build/lumenkeep_*.deb
+# With --old-files the checkout's files are dated long before the commit, as
+# in a working tree checked out long ago.
 build() {
   git clone -q --no-checkout "$repo" "$1"
   git -C "$1" checkout -q --detach "$head"
+  if [ "${2:-}" = --old-files ]; then
+    find "$1" -path "$1/.git" -prune -o -exec touch -h -d 2001-02-03T04:05:06Z {} +
+  fi
   # Only this script's own variables decide the time stamps, not the caller's.
   (unset SOURCE_DATE_EPOCH && "$1/scripts/build-deb.sh" "$1" "$1/build") > "$1.log" 2>&1 ||
     { tail -n 50 "$1.log" >&2; echo "FAILED: package build in $1 (log: $1.log)" >&2; return 1; }
@@ -69,10 +74,11 @@ obj_dir=$first/build/deb-build/lumenkeep/obj-$(dpkg-architecture -qDEB_HOST_GNU_
 step_done "hardening-check and install test"
 
 if $reproducible; then
-  # Another path (length too), another time, other local settings.
+  # Another path (length too), another time, older source files, other
+  # local settings.
   second=$work/second/in-a-longer-folder-name
   mkdir -p "$(dirname "$second")"
-  (umask 0002 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 && build "$second")
+  (umask 0002 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 && build "$second" --old-files)
   step_done "dpkg-buildpackage in $second"
   # diffoscope explains any difference; the same bytes give no output.
   diffoscope --text - "$deb" "$(ls "$second"/build/lumenkeep_*.deb)"
