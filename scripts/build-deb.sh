@@ -23,12 +23,16 @@ if git -C "$source_dir" rev-parse --show-toplevel > /dev/null 2>&1; then
     tar -C "$source_dir" --null --files-from=- --ignore-failed-read --warning=no-failed-read -c |
     tar -C "$tree" -x
   : "${SOURCE_DATE_EPOCH:=$(git -C "$source_dir" log -1 --format=%ct)}"
-  export SOURCE_DATE_EPOCH
 else
   # An unpacked release: everything but build folders. Without git the time
   # stamp is that of the newest changelog entry (dpkg-buildpackage's own rule).
   tar -C "$source_dir" --exclude='./build*' --exclude='./obj-*' -c . | tar -C "$tree" -x
+  : "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)}"
 fi
+export SOURCE_DATE_EPOCH
+# The package clamps newer times to this one, but files installed as they
+# are (completion, icon, copyright) would keep an older time of checkout.
+find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$tree" && dpkg-buildpackage -us -uc -b -j"${JOBS:-$(nproc)}")
 mv -f "$staging"/*.deb "$out_dir"/
