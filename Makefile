@@ -9,7 +9,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench install uninstall package clean
+.PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package \
+  check-package check-reproducible clean
 
 all: build
 
@@ -22,7 +23,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Just the desktop program and the command-line tool: no tests, fuzz targets
+# or benchmarks.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lumenkeep lumenkeep-cli
+
+# The window needs a display. Without one, say so at once, before installing
+# or building anything.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so Lumenkeep cannot open its window." >&2; \
+	  echo "  Run 'make run' from a terminal inside your desktop session (or over 'ssh -X')," >&2; \
+	  echo "  or, just to try it on an invisible virtual screen: xvfb-run -a make run" >&2; \
+	  exit 1; \
+	fi
+	$(MAKE) programs
 	$(BUILD_DIR)/ui/lumenkeep
 
 # One virtual display for the whole run; window tests take turns on it.
@@ -89,9 +104,20 @@ uninstall:
 	done
 	rm -f $(INSTALLED_LIST)
 
-# The Debian package: $(BUILD_DIR)/lumenkeep_<version>_<arch>.deb.
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package: $(BUILD_DIR)/lumenkeep_<version>_<arch>.deb, made by
+# dpkg-buildpackage from debian/ in a copy of this tree (see the script).
+package: deps
+	JOBS=$(JOBS) scripts/build-deb.sh . $(BUILD_DIR)
+
+# The package of the last commit, built from a fresh clone by
+# dpkg-buildpackage: lintian, hardening-check and an install test.
+check-package: deps
+	JOBS=$(JOBS) scripts/check-package.sh
+
+# The same, then a second build from another clone in another folder, later:
+# diffoscope must find the two packages identical.
+check-reproducible: deps
+	JOBS=$(JOBS) scripts/check-package.sh --reproducible
 
 clean:
 	rm -rf $(BUILD_DIR)

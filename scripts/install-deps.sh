@@ -18,6 +18,7 @@ packages=(
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
   clang libclang-rt-14-dev
+  debhelper devscripts diffoscope git
 )
 
 missing=()
