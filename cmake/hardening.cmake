@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Hardening and reproducibility for every build that is not a sanitizer or
 # fuzzing build: the same flags whether CMake is run by hand, by `make
 # package` or by dpkg-buildpackage (which brings flags of its own through

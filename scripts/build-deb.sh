@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package with dpkg-buildpackage, as a distribution would,
 # from a fresh copy of a source tree, and leaves the .deb in OUT_DIR.
 #

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package with dpkg-buildpackage from a fresh clone of
 # HEAD and checks it: lintian finds no error, warning or hardening tag,
 # hardening-check passes on both programs, and the package holds exactly the

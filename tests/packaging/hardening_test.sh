@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs Debian's hardening-check on the programs: PIE, stack protector,
 # fortified libc calls, full RELRO (read-only relocations, immediate
 # binding), stack-clash probes and control-flow protection.
