@@ -42,8 +42,8 @@ image = Image.new("RGB", (64, 48))
 image.putdata([(x * 4, y * 5, (x * y) % 256) for y in range(48) for x in range(64)])
 image.save("carrier.png")
 PY
-printf 'correct horse battery staple\n' > password.txt
-printf 'wrong\n' > wrong.txt
+# Password files readable by you alone, as the tool advises.
+(umask 077; printf 'correct horse battery staple\n' > password.txt; printf 'wrong\n' > wrong.txt)
 printf 'Meet at noon.\nBring the map.\n' > message.txt
 cp carrier.png original.png
 
