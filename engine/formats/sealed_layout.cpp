@@ -102,6 +102,9 @@ class PayloadPositions {
   // The sample kept back in group k.
   uint64_t KeptBack(uint64_t k) const { return k + kSealedHeaderSamples * keptBack_[k]; }
 
+  // The sample at cover position j.
+  uint64_t SampleAt(uint64_t j) const { return SampleOf(permutation_(j)); }
+
   // How many samples the permutation orders: all but the kept-back ones.
   uint64_t Available() const { return permutation_.size(); }
 
@@ -236,13 +239,12 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& g
   const uint64_t coverBits = TrellisCoverBits(payloadBits, positions.Available());
   const SyndromeTrellis trellis(balance.data() + kKeptBackBytes, payloadBits, coverBits);
 
-  // Where each cover bit lies, what it holds, and what changing it costs.
+  // What each cover bit holds, and what changing it costs. (Where it lies is
+  // worked out again for the few that change, rather than kept for all.)
   const std::vector<uint8_t> sampleCosts = EmbeddingCosts(samples, UsableSamples(count), geometry);
-  std::vector<uint32_t> where(coverBits);
   std::vector<uint8_t> cover(coverBits), costs(coverBits);
   ForRangesInParallel(coverBits, kPositionsAtOnce, [&](uint64_t first, uint64_t end) {
     positions.ForEachPosition(samples, first, end - first, [&](uint64_t offset, uint64_t sample) {
-      where[first + offset] = static_cast<uint32_t>(sample);
       cover[first + offset] = samples[sample] & 1u;
       costs[first + offset] = sampleCosts[sample];
     });
@@ -256,7 +258,7 @@ StatusCode WriteSealed(uint8_t* samples, uint64_t count, const SampleGeometry& g
   std::vector<uint8_t> directions((coverBits + kSealedHeaderSamples + 7) / 8);
   settings.random(directions.data(), directions.size());
   for (uint64_t j = 0; j < coverBits; ++j) {
-    if (stego[j] != cover[j]) MatchBit(&samples[where[j]], stego[j] != 0, BitOf(directions.data(), j));
+    if (stego[j] != cover[j]) MatchBit(&samples[positions.SampleAt(j)], stego[j] != 0, BitOf(directions.data(), j));
   }
   // The payload is in place: each salt bit whose parity is wrong now takes
   // a sample of its group that carries nothing: the one kept back, or, when
