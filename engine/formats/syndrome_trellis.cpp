@@ -52,6 +52,20 @@ void StepPortable(const uint16_t* cost, uint16_t* next, uint32_t column, uint16_
   }
 }
 
+// A block's message bit is final: only states that agree with it go on,
+// with the window moved one bit along; the cheapest is brought back to 0.
+void FinishBitPortable(uint16_t* cost, uint32_t wanted) {
+  uint16_t next[kStates / 2];
+  uint16_t least = kUnreachable;
+  for (uint32_t s = 0; s < kStates / 2; ++s) {
+    next[s] = cost[2 * s | wanted];
+    least = std::min(least, next[s]);
+  }
+  for (uint32_t s = 0; s < kStates; ++s) {
+    cost[s] = s < kStates / 2 && next[s] != kUnreachable ? static_cast<uint16_t>(next[s] - least) : kUnreachable;
+  }
+}
+
 #ifdef LUMENKEEP_TRELLIS_AVX2
 // The same step, sixteen states at a time: state 16 k + l sits in lane l of
 // vector k, so the partner state s ^ column is lane l ^ (column & 15) of
@@ -91,6 +105,40 @@ __attribute__((target("avx2"))) void StepAvx2(const uint16_t* cost, uint16_t* ne
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(tookOne[0], tookOne[1]), 0xD8);
     const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(packed));
     StoreLe32(decisions + 4 * (k / 2), bits);
+  }
+}
+
+// The same, sixteen states at a time: each 128-bit half gives its four
+// wanted states, and two vectors' halves make the next vector.
+__attribute__((target("avx2"))) void FinishBitAvx2(uint16_t* cost, uint32_t wanted) {
+  alignas(32) uint8_t order[32];
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < 4; ++i) {
+      order[16 * half + 2 * i] = static_cast<uint8_t>(2 * (2 * i + static_cast<int>(wanted)));
+      order[16 * half + 2 * i + 1] = static_cast<uint8_t>(2 * (2 * i + static_cast<int>(wanted)) + 1);
+    }
+    for (int i = 8; i < 16; ++i) order[16 * half + i] = 0x80;
+  }
+  const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
+  const __m256i unreachable = _mm256_set1_epi16(-1);
+  __m256i next[kStates / 32];
+  for (uint32_t o = 0; o < kStates / 32; ++o) {
+    // Quads 0 and 2 hold the picked states of each half, in order.
+    const __m256i low = _mm256_permute4x64_epi64(
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cost + 32 * o)), pick), 0xD8);
+    const __m256i high = _mm256_permute4x64_epi64(
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cost + 32 * o + 16)), pick), 0xD8);
+    next[o] = _mm256_permute2x128_si256(low, high, 0x20);
+  }
+  const __m256i both = _mm256_min_epu16(_mm256_min_epu16(next[0], next[1]), _mm256_min_epu16(next[2], next[3]));
+  const __m128i half = _mm_min_epu16(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+  const __m256i least = _mm256_set1_epi16(static_cast<short>(_mm_extract_epi16(_mm_minpos_epu16(half), 0)));
+  for (uint32_t o = 0; o < kStates / 32; ++o) {
+    const __m256i lowered = _mm256_or_si256(_mm256_subs_epu16(next[o], least), _mm256_cmpeq_epi16(next[o], unreachable));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cost + 16 * o), lowered);
+  }
+  for (uint32_t o = kStates / 32; o < kStates / 16; ++o) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cost + 16 * o), unreachable);
   }
 }
 
@@ -202,17 +250,13 @@ void SyndromeTrellis::EmbedChunk(uint64_t chunk, const uint8_t* cover, const uin
 #endif
       std::swap(cost, next);
     }
-    // The block's message bit is final: only states that agree with it go
-    // on, with the window moved one bit along.
-    const uint32_t wanted = message[bit] & 1u;
-    uint16_t least = kUnreachable;
-    for (uint32_t s = 0; s < kStates / 2; ++s) {
-      next[s] = cost[2 * s | wanted];
-      least = std::min(least, next[s]);
+#ifdef LUMENKEEP_TRELLIS_AVX2
+    if (vectorised) {
+      FinishBitAvx2(cost, message[bit] & 1u);
+      continue;
     }
-    for (uint32_t s = 0; s < kStates; ++s) {
-      cost[s] = s < kStates / 2 && next[s] != kUnreachable ? static_cast<uint16_t>(next[s] - least) : kUnreachable;
-    }
+#endif
+    FinishBitPortable(cost, message[bit] & 1u);
   }
 
   // Every row of the chunk is finished at its end, so the cheapest path ends
