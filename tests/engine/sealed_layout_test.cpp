@@ -253,12 +253,16 @@ TEST(SealedLayout, SpreadsTheMessageOverTheWholeImage) {
   int tenths[10] = {};
   for (std::size_t i = 0; i < kCount; ++i) tenths[i * 10 / kCount] += samples[i] != cover[i];
   // (500 + 64) * 8 payload bits over about 22 cover bits each: some 600
-  // changes, spread evenly: each tenth within four standard deviations.
+  // changes, in every tenth of the picture. Not evenly: the costs send more
+  // of them where the picture is busier, but no tenth gets none, nor most.
   int total = 0;
   for (int t = 0; t < 10; ++t) total += tenths[t];
   EXPECT_GT(total, 300);
   EXPECT_LT(total, 1200);
-  for (int t = 0; t < 10; ++t) EXPECT_NEAR(tenths[t], total / 10.0, 4 * std::sqrt(total / 10.0)) << "tenth " << t;
+  for (int t = 0; t < 10; ++t) {
+    EXPECT_GT(tenths[t], total / 30) << "tenth " << t;
+    EXPECT_LT(tenths[t], total / 4) << "tenth " << t;
+  }
 }
 
 TEST(SealedLayout, NoSampleAtAFixedPlaceChangesMoreOftenThanTheOthers) {
