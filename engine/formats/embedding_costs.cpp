@@ -72,7 +72,8 @@ void Quantise(const float* costs, uint64_t count, uint8_t* out) {
   std::nth_element(spread.begin(), spread.begin() + spread.size() / 2, spread.end());
   const double scale = 16.0 / spread[spread.size() / 2];
   for (uint64_t i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>(std::clamp(std::lround(costs[i] * scale), 1L, 255L));
+    // Clipped before rounding, so that no cost overflows the rounding's type.
+    out[i] = static_cast<uint8_t>(std::lround(std::clamp(costs[i] * scale, 1.0, 255.0)));
   }
 }
 
