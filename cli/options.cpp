@@ -12,7 +12,7 @@ namespace {
 
 enum class Slot { MessageFile, PasswordFile, Output, Sealed };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;  // the long form, without "--"
   char letter;       // the short form, or 0
   Slot slot;
@@ -24,31 +24,31 @@ struct OptionSpec {
 // No -p or -m: a password or a message typed after them (as mysql -p and
 // git -m have people do) would be taken for a file name and shown in the
 // error.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"message-file", 0, Slot::MessageFile, true, false, true, false},
     {"password-file", 0, Slot::PasswordFile, true, false, true, true},
     {"output", 'o', Slot::Output, true, false, true, true},
     {"sealed", 0, Slot::Sealed, false, true, true, false},
 };
 
-bool Offered(const OptionSpec& spec, Command command) {
+bool Offered(const OptionRule& rule, Command command) {
   switch (command) {
-    case Command::Capacity: return spec.forCapacity;
-    case Command::Hide: return spec.forHide;
-    case Command::Reveal: return spec.forReveal;
+    case Command::Capacity: return rule.forCapacity;
+    case Command::Hide: return rule.forHide;
+    case Command::Reveal: return rule.forReveal;
     default: return false;
   }
 }
 
-const OptionSpec* FindLong(const std::string& name) {
+const OptionRule* FindLong(const std::string& name) {
   const auto found =
-      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return name == s.name; });
+      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& s) { return name == s.name; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-const OptionSpec* FindShort(char letter) {
+const OptionRule* FindShort(char letter) {
   const auto found =
-      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return letter == s.letter; });
+      std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& s) { return letter == s.letter; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 
@@ -59,10 +59,10 @@ bool IsVersion(const std::string& a) { return a == "--version" || a == "-V"; }
 
 // Stores an option's value (or the flag) in `options`; false and `error`
 // when it was given before.
-bool Store(const OptionSpec& spec, const std::string& shown, std::string value, Options* options,
+bool Store(const OptionRule& rule, const std::string& shown, std::string value, Options* options,
            std::string* error) {
   std::optional<std::string>* text = nullptr;
-  switch (spec.slot) {
+  switch (rule.slot) {
     case Slot::MessageFile: text = &options->messageFile; break;
     case Slot::PasswordFile: text = &options->passwordFile; break;
     case Slot::Output: text = &options->output; break;
@@ -147,13 +147,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     const bool isLong = a[1] == '-';
     const std::size_t equals = isLong ? a.find('=') : std::string::npos;
     const std::string shown = a.substr(0, std::min(equals, isLong ? a.size() : std::size_t{2}));
-    const OptionSpec* spec = isLong ? FindLong(shown.substr(2)) : FindShort(a[1]);
-    if (spec == nullptr || !Offered(*spec, options.command)) {
+    const OptionRule* rule = isLong ? FindLong(shown.substr(2)) : FindShort(a[1]);
+    if (rule == nullptr || !Offered(*rule, options.command)) {
       result.error = "unknown option '" + shown + "' for " + command;
       return result;
     }
     std::string value;
-    if (!spec->takesValue) {
+    if (!rule->takesValue) {
       if (equals != std::string::npos || (!isLong && a.size() > 2)) {
         result.error = shown + " takes no value";
         return result;
@@ -168,11 +168,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       result.error = shown + " needs a value";
       return result;
     }
-    if (spec->takesValue && value.empty()) {
+    if (rule->takesValue && value.empty()) {
       result.error = shown + " needs a file name, not an empty one";
       return result;
     }
-    if (!Store(*spec, shown, std::move(value), &options, &result.error)) return result;
+    if (!Store(*rule, shown, std::move(value), &options, &result.error)) return result;
   }
 
   if (operands.empty()) {

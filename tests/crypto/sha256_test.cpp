@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "crypto/sha256.h"
+#include "tests/support/hex.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
@@ -14,16 +15,6 @@
 
 namespace lumenkeep {
 namespace {
-
-std::string Hex(const uint8_t* p, std::size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
-}
 
 std::string OurDigest(const std::vector<uint8_t>& data) {
   Sha256Context c;

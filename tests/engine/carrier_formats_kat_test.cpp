@@ -21,6 +21,7 @@
 #include "engine/formats/sealed_layout.h"
 #include "engine/image/carrier_image.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/hex.h"
 
 namespace lumenkeep {
 namespace {
@@ -91,24 +92,6 @@ TEST(DefaultKnownAnswerBmp, HidingInTheCheckedInCarrierKeepsItsBytes) {
   EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(KnownAnswer("default-rgb.bmp")));
 }
 
-std::string Hex(const uint8_t* bytes, std::size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
-
-std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
-  Sha256Context context;
-  Sha256Init(&context);
-  Sha256Update(&context, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  uint8_t digest[kSha256DigestSize];
-  Sha256Final(&context, digest);
-  return Hex(digest, sizeof digest);
-}
 
 // What the sealed layout keeps from before its syndrome-trellis embedding,
 // against the values the document lists for the reference-written carrier:
@@ -118,7 +101,7 @@ TEST(SealedKnownAnswer, TheUnchangedPartsGiveTheDocumentedValues) {
   CarrierImage image;
   ASSERT_TRUE(image.Load(KnownAnswer("sealed-rgba-reference.png")));
   ASSERT_EQ(image.Channels(), 4);
-  EXPECT_EQ(Sha256Hex(std::vector<uint8_t>(image.Samples(), image.Samples() + image.SampleCount())),
+  EXPECT_EQ(Sha256Hex(image.Samples(), image.SampleCount()),
             "a531656b059e715804f3a270b0ec8e7ac7f5c98f4ad2fe974930496240429521");
   const uint64_t colour = 3 * image.PlaneSize();
   EXPECT_EQ(colour, 19200u);

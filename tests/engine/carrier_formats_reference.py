@@ -400,9 +400,10 @@ class Trellis:
     def cover(self, samples, count):
         return [samples[self.layout.position(j)] & 1 for j in range(count)]
 
-    def syndrome(self, x, bits):
-        """Payload bits 0..bits-1 of cover bits x, walking the blocks with a
-        seven-row window."""
+    def walk(self, y, bits, wanted=None):
+        """Payload bits 0..bits-1 of cover bits y, walking the blocks with a
+        seven-row window. With `wanted` (payload bit b wanted(b)), a block
+        whose bit comes out wrong has its first position flipped in y."""
         out = []
         for q in range(0, self.M, CHUNK):
             end = min(q + CHUNK, self.M)
@@ -411,13 +412,20 @@ class Trellis:
                 mask = (1 << min(ROWS, end - b)) - 1
                 first = self.start(b)
                 for t in range(self.start(b + 1) - first):
-                    if x[first + t]:
+                    if y[first + t]:
                         window ^= self.columns[t] & mask
+                if wanted is not None and window & 1 != wanted(b):
+                    y[first] ^= 1
+                    window ^= self.columns[0] & mask
                 out.append(window & 1)
                 window >>= 1
                 if len(out) == bits:
                     return out
         return out
+
+    def syndrome(self, x, bits):
+        """Payload bits 0..bits-1 of cover bits x."""
+        return self.walk(x, bits)
 
     def syndrome_by_definition(self, x):
         """The same from the sum over blocks, for a cross-check."""
@@ -435,21 +443,8 @@ class Trellis:
         """One valid y: walk the blocks in order; when a block's payload bit
         comes out wrong, flip the block's first position."""
         y = list(x)
-        for q in range(0, self.M, CHUNK):
-            end = min(q + CHUNK, self.M)
-            window = 0
-            for b in range(q, end):
-                mask = (1 << min(ROWS, end - b)) - 1
-                first = self.start(b)
-                for t in range(self.start(b + 1) - first):
-                    if y[first + t]:
-                        window ^= self.columns[t] & mask
-                if window & 1 != bit(payload, b):
-                    y[first] ^= 1
-                    window ^= self.columns[0] & mask
-                window >>= 1
+        self.walk(y, self.M, lambda b: bit(payload, b))
         return y
-
 
 def read_salt(samples):
     usable = min(len(samples), 1 << 32)

@@ -17,6 +17,7 @@
 #include "engine/image/carrier_image.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/hex.h"
 
 namespace lumenkeep {
 namespace {
@@ -25,28 +26,13 @@ using test::PhotoLike;
 using test::PngKind;
 using test::TempDir;
 
-std::string Hex(const uint8_t* bytes, std::size_t size) {
-  std::string out;
-  char two[3];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(two, sizeof two, "%02x", bytes[i]);
-    out += two;
-  }
-  return out;
-}
-
 // SHA-256 of every sample of the image file as the engine loads it. Samples,
 // not file bytes: the format lives in the samples, and how an encoder packs
 // them is its own business.
 std::string SampleDigest(const std::string& path) {
   CarrierImage image;
   if (!image.Load(path)) return "not loadable";
-  Sha256Context context;
-  Sha256Init(&context);
-  Sha256Update(&context, image.Samples(), static_cast<uint32_t>(image.SampleCount()));
-  uint8_t digest[kSha256DigestSize];
-  Sha256Final(&context, digest);
-  return Hex(digest, sizeof digest);
+  return Sha256Hex(image.Samples(), image.SampleCount());
 }
 
 // Hidden bytes 0..count-1, read one bit per sample in order.

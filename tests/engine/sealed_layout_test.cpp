@@ -18,6 +18,7 @@
 #include "engine/formats/carrier_layout.h"
 #include "crypto/keyed_permutation.h"
 #include "tests/support/sample_rows.h"
+#include "tests/support/hex.h"
 
 namespace lumenkeep {
 namespace {
@@ -55,20 +56,7 @@ std::string Text(std::size_t length) {
   return m;
 }
 
-std::string Digest(const Samples& samples) {
-  Sha256Context context;
-  Sha256Init(&context);
-  Sha256Update(&context, samples.data(), static_cast<uint32_t>(samples.size()));
-  uint8_t digest[kSha256DigestSize];
-  Sha256Final(&context, digest);
-  std::string hex;
-  char two[3];
-  for (uint8_t b : digest) {
-    std::snprintf(two, sizeof two, "%02x", b);
-    hex += two;
-  }
-  return hex;
-}
+std::string Digest(const Samples& samples) { return Sha256Hex(samples.data(), samples.size()); }
 
 // Reads with the cheap profile; "" and the status when nothing opened.
 StatusCode Read(const Samples& samples, const std::string& password, std::string* message,
