@@ -30,7 +30,10 @@ if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS} $ENV{CPPFLAGS}" MATCHES "_FORTIFY_SO
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
 # Full RELRO: relocations resolved at start, then the tables made read-only.
-add_link_options(LINKER:-z,relro LINKER:-z,now)
+# (An ELF matter; the Windows build has its own flags in windows.cmake.)
+if(NOT WIN32)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
 
 # No build folder in the objects: debug information, assertions and
 # __FILE__ name sources relative to the top of the tree, so that two checkouts

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# Installs the MinGW-w64 cross compiler, Wine and NSIS, and builds the
+# libraries the Windows programs link statically (libpng, libsodium and
+# wxWidgets for MSW) from Debian's own source packages, of the same versions
+# the Linux build uses. zlib comes ready-made from Debian (libz-mingw-w64-dev).
+# Nettle is built too, for the tests only: it is their independent Twofish and
+# SHA-256.
+#
+# The libraries are built once into a cache folder outside the clone, named
+# after their versions, the compiler's and the recipe's below, and reused from
+# then on. Prints the cache folder's path as its last line.
+#
+#   LUMENKEEP_WINDOWS_CACHE  where the cache lives
+#                            (default: ${XDG_CACHE_HOME:-~/.cache}/lumenkeep-windows)
+#   JOBS                     parallel compile jobs (default: nproc)
+set -euo pipefail
+
+host=x86_64-w64-mingw32
+cache_root=${LUMENKEEP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumenkeep-windows}
+jobs=${JOBS:-$(nproc)}
+here=$(cd "$(dirname "$0")" && pwd)
+
+log() { echo "windows-deps: $*" >&2; }
+
+# ---- Packages ------------------------------------------------------------------
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64
+          wine64 wine nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool openbox imagemagick
+          libpng-dev libsodium-dev libwxgtk3.2-dev nettle-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >&2
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+# MinGW's C++ threads need the POSIX flavour of the compiler.
+cxx=$(command -v $host-g++-posix)
+cc=$(command -v $host-gcc-posix)
+
+# ---- Which sources -------------------------------------------------------------
+# The source package and version behind an installed Linux -dev package.
+source_of() {
+  dpkg-query -W -f='${source:Package}=${source:Version}' "$1"
+}
+wanted=("$(source_of libpng-dev)" "$(source_of libsodium-dev)" "$(source_of libwxgtk3.2-dev)"
+        "$(source_of nettle-dev)")
+zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
+compiler_version=$($cxx -dumpversion)
+# Raise this whenever a change below would build the libraries differently
+# (their configure options, say), so that no cache of the old recipe is used.
+recipe=1
+key="${wanted[*]} zlib=$zlib_version gcc=$compiler_version recipe=$recipe"
+key_dir=$(echo "$key" | tr ' =:+~' '_\-...' | tr -cd 'A-Za-z0-9._-')
+prefix="$cache_root/$key_dir"
+
+if [ -f "$prefix/.complete" ]; then
+  log "using the cached libraries in $prefix"
+  echo "$prefix"
+  exit 0
+fi
+
+# apt-get source needs deb-src entries. Derive them from the machine's own deb
+# entries (deb822 .sources files and one-line .list files), once.
+ensure_deb_src() {
+  local list=/etc/apt/sources.list.d/lumenkeep-deb-src.sources
+  if [ -n "$(apt-cache showsrc zlib 2>/dev/null | sed -n '/^Package:/p')" ]; then return; fi
+  log "adding deb-src entries beside the machine's deb entries ($list)"
+  {
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$list" ] || continue
+      # Only Debian's own archives, not third-party ones that have no sources.
+      grep -q 'debian.org\|debian-archive-keyring' "$f" || continue
+      sed -n '/^Types:/s/^Types:.*/Types: deb-src/;p' "$f"
+      echo
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      grep -E '^deb[[:space:]].*debian\.org' "$f" | sed 's/^deb\([[:space:]]\)/deb-src\1/' |
+        awk '{print "Types: deb-src\nURIs: " $2 "\nSuites: " $3 "\nComponents: " substr($0, index($0,$4)) "\n"}' || true
+    done
+  } | $SUDO tee "$list" >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >&2
+}
+ensure_deb_src
+
+# Fetches and unpacks the source of `name=version`. When that exact version
+# cannot be had (a security update replaced it, or a mirror lacks it), takes
+# the newest source of the package that can: the one a fresh machine's Linux
+# build is closest to. Prints the version fetched.
+fetch_source() {
+  local name=${1%%=*} version=${1#*=} v
+  for v in "$version" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -Vr | uniq); do
+    rm -rf "$work/fetch" && mkdir "$work/fetch"
+    if (cd "$work/fetch" && apt-get source -q "$name=$v" >"$work/source.log" 2>&1); then
+      [ "$v" = "$version" ] || log "$name $version could not be fetched; using its source $v"
+      mv "$work/fetch"/* "$work/" 2>/dev/null || true
+      echo "$name=$v"
+      return 0
+    fi
+  done
+  cat "$work/source.log" >&2
+  log "no source of $name could be fetched"
+  return 1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumenkeep-windows-deps.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+staging="$prefix.partial"
+rm -rf "$staging"
+mkdir -p "$staging"
+start=$(date +%s)
+
+cd "$work"
+fetched=()
+for w in "${wanted[@]}"; do
+  log "fetching the source of $w"
+  fetched+=("$(fetch_source "$w")")
+done
+
+export PKG_CONFIG_LIBDIR="$staging/lib/pkgconfig"
+common=(--host=$host --build="$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)" --prefix="$staging"
+        --disable-shared --enable-static)
+zlib_flags=(CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib")
+
+# ---- libpng --------------------------------------------------------------------
+log "building libpng"
+(cd libpng1.6-*/ &&
+  ./configure "${common[@]}" CC="$cc" "${zlib_flags[@]}" CFLAGS="-O2" >"$work/png.log" 2>&1 &&
+  make -j"$jobs" >>"$work/png.log" 2>&1 && make install >>"$work/png.log" 2>&1) ||
+  { tail -40 "$work/png.log" >&2; exit 1; }
+
+# ---- libsodium -----------------------------------------------------------------
+log "building libsodium"
+(cd libsodium-*/ &&
+  { [ -x configure ] || autoreconf -fi >"$work/sodium.log" 2>&1; } &&
+  ./configure "${common[@]}" CC="$cc" CFLAGS="-O2" >>"$work/sodium.log" 2>&1 &&
+  make -j"$jobs" >>"$work/sodium.log" 2>&1 && make install >>"$work/sodium.log" 2>&1) ||
+  { tail -40 "$work/sodium.log" >&2; exit 1; }
+
+# ---- Nettle (tests only) ----------------------------------------------------------
+log "building nettle"
+(cd nettle-*/ &&
+  ./configure "${common[@]}" CC="$cc" CFLAGS="-O2" --disable-public-key --disable-documentation \
+    --disable-openssl >"$work/nettle.log" 2>&1 &&
+  make -j"$jobs" >>"$work/nettle.log" 2>&1 && make install >>"$work/nettle.log" 2>&1) ||
+  { tail -40 "$work/nettle.log" >&2; exit 1; }
+
+# ---- wxWidgets for MSW -----------------------------------------------------------
+# Only the core and base libraries, with the image formats and features the
+# program uses (PNG through the libpng above; no JPEG, TIFF, web view, HTML,
+# XRC, OpenGL or sockets).
+log "building wxWidgets (the longest part)"
+(cd wxwidgets3.2-*/ &&
+  ./configure "${common[@]}" CC="$cc" CXX="$cxx" \
+    CPPFLAGS="-I$staging/include -I/usr/$host/include" LDFLAGS="-L$staging/lib -L/usr/$host/lib" \
+    CFLAGS="-O2" CXXFLAGS="-O2" \
+    --with-msw --enable-unicode \
+    --with-libpng=sys --with-zlib=sys --without-libjpeg --without-libtiff --without-liblzma \
+    --without-expat --without-regex --without-opengl --without-libiconv \
+    --disable-webview --disable-mediactrl --disable-html --disable-htmlhelp --disable-xrc \
+    --disable-aui --disable-ribbon --disable-propgrid --disable-richtext --disable-stc \
+    --disable-sockets --disable-url --disable-protocol --disable-fs_inet --disable-webrequest \
+    --disable-svg --disable-gif --disable-pcx --disable-iff --disable-pnm \
+    --disable-tga --disable-xpm --disable-ico_cur --disable-sound --disable-joystick \
+    --disable-postscript --disable-printarch --disable-help --disable-mshtmlhelp \
+    --disable-richtooltip --disable-richmsgdlg --disable-webviewie --disable-webviewedge \
+    >"$work/wx.log" 2>&1 &&
+  make -j"$jobs" >>"$work/wx.log" 2>&1 && make install >>"$work/wx.log" 2>&1) ||
+  { tail -60 "$work/wx.log" >&2; exit 1; }
+
+# Record where it all came from, for the package's licence texts and for people.
+{
+  echo "Built by scripts/windows-deps.sh in $(( $(date +%s) - start )) s"
+  for f in "${fetched[@]}"; do echo "source: $f"; done
+  echo "zlib: libz-mingw-w64-dev $zlib_version"
+  echo "compiler: $cxx $compiler_version"
+} >"$staging/BUILD-INFO"
+mkdir -p "$staging/licences"
+cp libpng1.6-*/LICENSE "$staging/licences/libpng.txt"
+cp libsodium-*/LICENSE "$staging/licences/libsodium.txt"
+cp wxwidgets3.2-*/docs/licence.txt "$staging/licences/wxWidgets.txt"
+cp /usr/share/doc/libz-mingw-w64-dev/copyright "$staging/licences/zlib.txt"
+touch "$staging/.complete"
+
+# A finished cache appears in one step, so a killed build is never taken for one.
+rm -rf "$prefix"
+mv "$staging" "$prefix"
+# wx-config and the pkg-config files name the staging folder; point them here.
+grep -rlI -- "$staging" "$prefix" | xargs -r sed -i "s#$staging#$prefix#g"
+log "built in $(( $(date +%s) - start )) s into $prefix"
+echo "$prefix"
