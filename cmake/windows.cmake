@@ -18,3 +18,26 @@ add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va
 # libsodium's header declares its functions imported from a DLL unless told
 # that the library is linked in.
 add_compile_definitions(SODIUM_STATIC=1)
+
+# Made from the rendered icons by data/CMakeLists.txt.
+set(LUMENKEEP_ICO ${PROJECT_BINARY_DIR}/data/icons/lumenkeep.ico)
+
+set(LUMENKEEP_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(LUMENKEEP_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+
+# Gives a program its manifest, icon and version block:
+#   lumenkeep_windows_resources(TARGET MANIFEST file DESCRIPTION text [EXTRA rc-lines])
+function(lumenkeep_windows_resources target)
+  cmake_parse_arguments(arg "" "MANIFEST;DESCRIPTION;EXTRA" "" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+  set(LUMENKEEP_RC_MANIFEST ${dir}/${target}.manifest)
+  set(LUMENKEEP_RC_NAME ${target})
+  set(LUMENKEEP_RC_DESCRIPTION "${arg_DESCRIPTION}")
+  set(LUMENKEEP_RC_EXTRA "${arg_EXTRA}")
+  configure_file(${arg_MANIFEST} ${LUMENKEEP_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_resources.rc.in ${dir}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/${target}.rc)
+  # The icon is made during the build.
+  set_source_files_properties(${dir}/${target}.rc PROPERTIES OBJECT_DEPENDS "${LUMENKEEP_ICO}")
+  add_dependencies(${target} lumenkeep_ico)
+endfunction()

@@ -37,16 +37,22 @@ std::vector<LinkedLibrary> LinkedLibraries() {
   // the window does not reach them.
   const wxVersionInfo wx = wxGetLibraryVersionInfo();
   const wxPlatformInfo& platform = wxPlatformInfo::Get();
-  return {
+  std::vector<LinkedLibrary> libraries{
       {wxString::Format("wxWidgets %d.%d.%d", wx.GetMajor(), wx.GetMinor(), wx.GetMicro()),
        "wxWindows Library Licence 3.1"},
-      {wxString::Format("GTK %d.%d.%d", platform.GetToolkitMajorVersion(), platform.GetToolkitMinorVersion(),
-                        platform.GetToolkitMicroVersion()),
-       "GNU LGPL 2.1 or later"},
-      {"libpng", "PNG Reference Library License 2"},
-      {"zlib", "zlib License"},
-      {"libsodium", "ISC License"},
   };
+#ifdef __WXGTK__
+  libraries.push_back({wxString::Format("GTK %d.%d.%d", platform.GetToolkitMajorVersion(),
+                                        platform.GetToolkitMinorVersion(), platform.GetToolkitMicroVersion()),
+                       "GNU LGPL 2.1 or later"});
+#else
+  // Elsewhere the toolkit is the system's own, not a library shipped with us.
+  (void)platform;
+#endif
+  libraries.push_back({"libpng", "PNG Reference Library License 2"});
+  libraries.push_back({"zlib", "zlib License"});
+  libraries.push_back({"libsodium", "ISC License"});
+  return libraries;
 }
 
 wxAboutDialogInfo AboutInfo() {

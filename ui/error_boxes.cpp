@@ -22,4 +22,10 @@ std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString&
   return bytes;
 }
 
+std::optional<SecretBytes> PathBytesOrComplain(const wxString& path) {
+  std::optional<SecretBytes> bytes = ToPathBytes(path);
+  if (!bytes) ShowError("The image path contains characters that this system's text encoding cannot represent.");
+  return bytes;
+}
+
 }  // namespace lumenkeep::ui

@@ -22,5 +22,7 @@ void ShowMissingImage();
 // The bytes of `text` in the locale's encoding, or nothing, after an error box
 // that names `what` cannot be represented.
 std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what);
+// The same for the image's path, in the form the engine opens files by.
+std::optional<SecretBytes> PathBytesOrComplain(const wxString& path);
 
 }  // namespace lumenkeep::ui

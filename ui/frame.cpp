@@ -237,7 +237,7 @@ bool Frame::UseImage(const wxString& path) {
 }
 
 void Frame::UpdateCapacity() {
-  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  const std::optional<SecretBytes> path = PathBytesOrComplain(ImagePath());
   if (!path) return;
   // From the image's headers: the picture itself is decoded only by a
   // command, on the worker thread.

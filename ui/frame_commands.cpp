@@ -34,7 +34,7 @@ namespace lumenkeep::ui {
 bool Frame::CommandRunning() const { return worker->IsRunning(); }
 
 std::optional<SealedRoom> Frame::RoomFor(const SecretBytes& message) {
-  const std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  const std::optional<SecretBytes> path = PathBytesOrComplain(ImagePath());
   if (!path) return std::nullopt;
   // Capacities come from the image's headers: quick however large the
   // picture, and asked again here because the file may have changed since
@@ -71,7 +71,7 @@ bool Frame::ReadyForCommand() {
 }
 
 std::unique_ptr<EngineCommand> Frame::CommandFor(EngineCommand::Kind kind, const SecretText& password) {
-  std::optional<SecretBytes> path = BytesOrComplain(ImagePath(), "The image path");
+  std::optional<SecretBytes> path = PathBytesOrComplain(ImagePath());
   if (!path) return nullptr;
   std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
   if (!passwordBytes) return nullptr;

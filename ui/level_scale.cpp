@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ui/level_scale.h"
+#include "ui/system_encoding.h"
 
 #include <algorithm>
 #include <clocale>
@@ -77,7 +78,7 @@ namespace {
 wxString ThousandsSeparator() {
   const std::lconv* conventions = std::localeconv();
   if (conventions != nullptr && conventions->thousands_sep != nullptr && conventions->thousands_sep[0] != '\0') {
-    const wxString separator(conventions->thousands_sep, wxConvLibc);
+    const wxString separator(conventions->thousands_sep, SystemNarrowEncoding());
     if (!separator.empty()) return separator;
   }
   return ",";

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ui/startup_text.h"
+#include "ui/system_encoding.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ wxString StartupText(int argc, char** argv) {
     if (i > 1) joined += ' ';
     joined += argv[i];
   }
-  return wxString(joined.c_str(), wxConvLibc);
+  return wxString(joined.c_str(), SystemNarrowEncoding());
 }
 
 }  // namespace lumenkeep::ui

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ui/text_conversion.h"
+#include "ui/system_encoding.h"
 
 #include <utility>
 
@@ -37,7 +38,7 @@ bool DecodeInto(const wxMBConv& conversion, const std::string& bytes, wxString& 
 // wxCONV_FAILED. wxString keeps a NUL behind its characters; passing it
 // keeps the converter from copying the text to terminate it.
 size_t EncodedLengthWithNul(const wxString& text) {
-  return wxConvLibc.FromWChar(nullptr, 0, text.wc_str(), text.length() + 1);
+  return SystemNarrowEncoding().FromWChar(nullptr, 0, text.wc_str(), text.length() + 1);
 }
 
 }  // namespace
@@ -80,16 +81,33 @@ std::optional<SecretBytes> ToLocaleBytes(const wxString& text) {
   const size_t needed = EncodedLengthWithNul(text);
   if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
   bytes.Resize(needed);
-  if (wxConvLibc.FromWChar(bytes.data(), needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
+  if (SystemNarrowEncoding().FromWChar(bytes.data(), needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
     return std::nullopt;
   }
   bytes.Resize(needed - 1);  // the terminating NUL
   return bytes;
 }
 
+std::optional<SecretBytes> ToPathBytes(const wxString& path) {
+#ifdef __WXMSW__
+  SecretBytes bytes;
+  if (path.empty()) return bytes;
+  const size_t needed = wxConvUTF8.FromWChar(nullptr, 0, path.wc_str(), path.length() + 1);
+  if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
+  bytes.Resize(needed);
+  if (wxConvUTF8.FromWChar(bytes.data(), needed, path.wc_str(), path.length() + 1) == wxCONV_FAILED) {
+    return std::nullopt;
+  }
+  bytes.Resize(needed - 1);  // the terminating NUL
+  return bytes;
+#else
+  return ToLocaleBytes(path);
+#endif
+}
+
 SecretText FromLocaleBytes(const std::string& bytes) {
   wxString text;
-  if (!bytes.empty() && !DecodeInto(wxConvLibc, bytes, text)) DecodeInto(wxConvISO8859_1, bytes, text);
+  if (!bytes.empty() && !DecodeInto(SystemNarrowEncoding(), bytes, text)) DecodeInto(wxConvISO8859_1, bytes, text);
   return SecretText(std::move(text));
 }
 

@@ -57,6 +57,11 @@ using SecretBytes = SecretString;
 // character of it cannot be represented there.
 std::optional<SecretBytes> ToLocaleBytes(const wxString& text);
 
+// A file's path as the engine opens it: the system's narrow encoding on
+// Linux, where file names are such bytes; UTF-8 on Windows, whose file names
+// are UTF-16 and reach any character only that way.
+std::optional<SecretBytes> ToPathBytes(const wxString& path);
+
 // The text of `bytes` in the locale's encoding; bytes that are not valid text
 // there are decoded one by one as Latin-1 instead.
 SecretText FromLocaleBytes(const std::string& bytes);

@@ -7,8 +7,12 @@
 
 #include "crypto/sealed_crypto.h"
 
-#include <gcrypt.h>
 #include <gtest/gtest.h>
+// libgcrypt, the independent Argon2id, is not built for Windows; there the
+// published vectors stand alone.
+#ifndef _WIN32
+#include <gcrypt.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -125,6 +129,7 @@ TEST(SealedCrypto, NextNonceCountsLittleEndianWithCarry) {
   }
 }
 
+#ifndef _WIN32
 // libgcrypt's Argon2id: memory in KiB, one lane, no secret, no extra data.
 Bytes GcryptArgon2id(const std::string& password, const Bytes& salt, const PasswordCost& cost, std::size_t size) {
   gcry_check_version(nullptr);
@@ -165,6 +170,7 @@ TEST(SealedCrypto, Argon2idAgreesWithLibgcrypt) {
         << c.password.size() << "-byte password, " << c.cost.passes << " passes, " << c.cost.memoryBytes << " bytes";
   }
 }
+#endif
 
 TEST(SealedCrypto, SaltAndEveryPasswordByteChangeTheKey) {
   const Bytes salt = Counting(0, kSealedSaltSize);

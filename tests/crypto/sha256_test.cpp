@@ -6,7 +6,13 @@
 #include "tests/support/hex.h"
 
 #include <gtest/gtest.h>
+// The independent SHA-256: OpenSSL's, or nettle's where OpenSSL is not built
+// (the Windows build).
+#ifdef _WIN32
+#include <nettle/sha2.h>
+#else
 #include <openssl/sha.h>
+#endif
 
 #include <cstring>
 #include <random>
@@ -25,9 +31,16 @@ std::string OurDigest(const std::vector<uint8_t>& data) {
   return Hex(d, 32);
 }
 
-std::string OpenSslDigest(const std::vector<uint8_t>& data) {
+std::string ReferenceDigest(const std::vector<uint8_t>& data) {
   uint8_t d[32];
+#ifdef _WIN32
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, data.size(), data.data());
+  sha256_digest(&ctx, sizeof d, d);
+#else
   SHA256(data.data(), data.size(), d);
+#endif
   return Hex(d, 32);
 }
 
@@ -57,7 +70,7 @@ TEST(Sha256, MatchesFips180Examples) {
   }
 }
 
-TEST(Sha256, MatchesOpenSslForEveryLengthUpTo200AndAroundBlockBoundaries) {
+TEST(Sha256, MatchesTheReferenceForEveryLengthUpTo200AndAroundBlockBoundaries) {
   std::mt19937 rng(1);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
@@ -69,7 +82,7 @@ TEST(Sha256, MatchesOpenSslForEveryLengthUpTo200AndAroundBlockBoundaries) {
   for (std::size_t n : lengths) {
     for (int trial = 0; trial < 3; ++trial) {
       auto data = RandomBytes(rng, n);
-      ASSERT_EQ(OurDigest(data), OpenSslDigest(data)) << "length " << n;
+      ASSERT_EQ(OurDigest(data), ReferenceDigest(data)) << "length " << n;
     }
   }
 }
@@ -77,10 +90,10 @@ TEST(Sha256, MatchesOpenSslForEveryLengthUpTo200AndAroundBlockBoundaries) {
 TEST(Sha256, HashesHighBytesAndEmbeddedZerosByLengthNotTerminator) {
   std::vector<uint8_t> high;
   for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<uint8_t>(b));
-  EXPECT_EQ(OurDigest(high), OpenSslDigest(high));
+  EXPECT_EQ(OurDigest(high), ReferenceDigest(high));
 
   std::vector<uint8_t> withZero = {'p', 'w', 0, 'x', 0, 0};
-  EXPECT_EQ(OurDigest(withZero), OpenSslDigest(withZero));
+  EXPECT_EQ(OurDigest(withZero), ReferenceDigest(withZero));
   std::vector<uint8_t> truncated = {'p', 'w'};
   EXPECT_NE(OurDigest(withZero), OurDigest(truncated));
 }
@@ -153,7 +166,7 @@ TEST(DeriveKey, IsTheDigestOfExactlyThePasswordBytes) {
     auto password = RandomBytes(rng, n);
     uint8_t key[32];
     DeriveKey(password.data(), password.size(), key);
-    EXPECT_EQ(Hex(key, 32), OpenSslDigest(password)) << "length " << n;
+    EXPECT_EQ(Hex(key, 32), ReferenceDigest(password)) << "length " << n;
   }
   uint8_t key[32];
   DeriveKey(nullptr, 0, key);

@@ -4,8 +4,11 @@
 
 #include "crypto/twofish.h"
 
-#include <gcrypt.h>
 #include <gtest/gtest.h>
+// libgcrypt is the second reference on Linux; the Windows build has nettle only.
+#ifndef _WIN32
+#include <gcrypt.h>
+#endif
 #include <nettle/twofish.h>
 
 #include <array>
@@ -28,7 +31,9 @@ class TwofishTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     TwofishSetup(&tables_);
+#ifndef _WIN32
     gcry_check_version(nullptr);
+#endif
   }
   static TwofishTables tables_;
 
@@ -55,6 +60,7 @@ Block NettleEncrypt(const uint8_t* key, int length, const Block& in, bool decryp
   return out;
 }
 
+#ifndef _WIN32
 // libgcrypt supports 16- and 32-byte Twofish keys.
 Block GcryptEncrypt(const uint8_t* key, int length, const Block& in) {
   gcry_cipher_hd_t h;
@@ -66,6 +72,7 @@ Block GcryptEncrypt(const uint8_t* key, int length, const Block& in) {
   gcry_cipher_close(h);
   return out;
 }
+#endif
 
 TEST_F(TwofishTest, ZeroKeysGivePublishedKnownAnswers) {
   // Published: the all-zero key of each length enciphering the zero block.
@@ -134,6 +141,7 @@ TEST_F(TwofishTest, MatchesNettleForRandomKeysOfEveryLengthBothWays) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(TwofishTest, MatchesLibgcryptFor16And32ByteKeys) {
   std::mt19937 rng(8);
   for (int length : {16, 32}) {
@@ -148,6 +156,7 @@ TEST_F(TwofishTest, MatchesLibgcryptFor16And32ByteKeys) {
     }
   }
 }
+#endif
 
 TEST_F(TwofishTest, DecryptInvertsEncryptAndWorksInPlace) {
   std::mt19937 rng(9);
