@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package \
-  check-package check-reproducible clean
+  check-package check-reproducible windows test-windows windows-package clean
 
 all: build
 
@@ -53,6 +53,22 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# ---- Windows --------------------------------------------------------------------
+# Cross-built with MinGW-w64 against libraries built from Debian's sources
+# (cached outside the clone; see scripts/windows-deps.sh), tested under Wine.
+WINDOWS_BUILD_DIR ?= build-windows
+
+# lumenkeep.exe and lumenkeep-cli.exe, in $(WINDOWS_BUILD_DIR)/ui and /cli.
+windows:
+	bash scripts/windows-build.sh $(WINDOWS_BUILD_DIR) lumenkeep lumenkeep-cli
+
+# The crypto, engine and command-line tests under Wine, carriers passed
+# between this and the Linux build both ways, and the desktop program driven
+# by key presses under Wine.
+test-windows: programs
+	CMAKE_FLAGS="-DLUMENKEEP_LINUX_BUILD=$(abspath $(BUILD_DIR))" bash scripts/windows-build.sh $(WINDOWS_BUILD_DIR)
+	cd $(WINDOWS_BUILD_DIR) && $(CURDIR)/tests/with_display.sh ctest --output-on-failure -j $(JOBS)
 
 # Runs every fuzz target for FUZZ_SECONDS seconds (libFuzzer, clang, with
 # AddressSanitizer and UndefinedBehaviorSanitizer). Inputs that find a fault

@@ -29,7 +29,7 @@ log() { echo "windows-deps: $*" >&2; }
 
 # ---- Packages ------------------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64
-          wine64 wine nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool openbox imagemagick
+          wine64 wine nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool xclip openbox imagemagick
           libpng-dev libsodium-dev libwxgtk3.2-dev nettle-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -114,8 +114,10 @@ fetch_source() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumenkeep-windows-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Built into a staging folder first. A run that was stopped leaves it with
+# the libraries it finished (each marked by a .built- file); the next run goes
+# on from there.
 staging="$prefix.partial"
-rm -rf "$staging"
 mkdir -p "$staging"
 start=$(date +%s)
 
@@ -126,40 +128,63 @@ for w in "${wanted[@]}"; do
   fetched+=("$(fetch_source "$w")")
 done
 
+# Runs `build_NAME` in the unpacked source folder matching SOURCE_GLOB,
+# unless an earlier run finished it; its output goes to a log shown on failure.
+# (The steps of each build_ function are joined by &&: `set -e` does not reach
+# into a function called as a condition.)
+build() {
+  local name=$1 source_glob=$2
+  if [ -f "$staging/.built-$name" ]; then
+    log "$name: built by an earlier run"
+    return
+  fi
+  log "building $name"
+  if ! (cd $source_glob && "build_$name") >"$work/$name.log" 2>&1; then
+    tail -60 "$work/$name.log" >&2
+    log "building $name failed"
+    exit 1
+  fi
+  touch "$staging/.built-$name"
+}
+
 export PKG_CONFIG_LIBDIR="$staging/lib/pkgconfig"
 common=(--host=$host --build="$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)" --prefix="$staging"
-        --disable-shared --enable-static)
+        --disable-shared)
 zlib_flags=(CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib")
 
 # ---- libpng --------------------------------------------------------------------
-log "building libpng"
-(cd libpng1.6-*/ &&
-  ./configure "${common[@]}" CC="$cc" "${zlib_flags[@]}" CFLAGS="-O2" >"$work/png.log" 2>&1 &&
-  make -j"$jobs" >>"$work/png.log" 2>&1 && make install >>"$work/png.log" 2>&1) ||
-  { tail -40 "$work/png.log" >&2; exit 1; }
+build_libpng() {
+  ./configure "${common[@]}" --enable-static CC="$cc" "${zlib_flags[@]}" CFLAGS="-O2" &&
+  make -j"$jobs" &&
+  make install
+}
+build libpng 'libpng1.6-*/'
 
 # ---- libsodium -----------------------------------------------------------------
-log "building libsodium"
-(cd libsodium-*/ &&
-  { [ -x configure ] || autoreconf -fi >"$work/sodium.log" 2>&1; } &&
-  ./configure "${common[@]}" CC="$cc" CFLAGS="-O2" >>"$work/sodium.log" 2>&1 &&
-  make -j"$jobs" >>"$work/sodium.log" 2>&1 && make install >>"$work/sodium.log" 2>&1) ||
-  { tail -40 "$work/sodium.log" >&2; exit 1; }
+build_libsodium() {
+  [ -x configure ] || autoreconf -fi &&
+  ./configure "${common[@]}" --enable-static CC="$cc" CFLAGS="-O2" &&
+  make -j"$jobs" &&
+  make install
+}
+build libsodium 'libsodium-*/'
 
 # ---- Nettle (tests only) ----------------------------------------------------------
-log "building nettle"
-(cd nettle-*/ &&
-  ./configure "${common[@]}" CC="$cc" CFLAGS="-O2" --disable-public-key --disable-documentation \
-    --disable-openssl >"$work/nettle.log" 2>&1 &&
-  make -j"$jobs" >>"$work/nettle.log" 2>&1 && make install >>"$work/nettle.log" 2>&1) ||
-  { tail -40 "$work/nettle.log" >&2; exit 1; }
+build_nettle() {
+  ./configure "${common[@]}" --enable-static CC="$cc" CFLAGS="-O2" --disable-public-key --disable-documentation \
+    --disable-openssl &&
+  make -j"$jobs" &&
+  make install
+}
+build nettle 'nettle-*/'
 
 # ---- wxWidgets for MSW -----------------------------------------------------------
 # Only the core and base libraries, with the image formats and features the
 # program uses (PNG through the libpng above; no JPEG, TIFF, web view, HTML,
 # XRC, OpenGL or sockets).
-log "building wxWidgets (the longest part)"
-(cd wxwidgets3.2-*/ &&
+build_wxwidgets() {
+  # (wxWidgets' configure builds static libraries with --disable-shared and
+  # refuses --enable-static.)
   ./configure "${common[@]}" CC="$cc" CXX="$cxx" \
     CPPFLAGS="-I$staging/include -I/usr/$host/include" LDFLAGS="-L$staging/lib -L/usr/$host/lib" \
     CFLAGS="-O2" CXXFLAGS="-O2" \
@@ -172,10 +197,11 @@ log "building wxWidgets (the longest part)"
     --disable-svg --disable-gif --disable-pcx --disable-iff --disable-pnm \
     --disable-tga --disable-xpm --disable-ico_cur --disable-sound --disable-joystick \
     --disable-postscript --disable-printarch --disable-help --disable-mshtmlhelp \
-    --disable-richtooltip --disable-richmsgdlg --disable-webviewie --disable-webviewedge \
-    >"$work/wx.log" 2>&1 &&
-  make -j"$jobs" >>"$work/wx.log" 2>&1 && make install >>"$work/wx.log" 2>&1) ||
-  { tail -60 "$work/wx.log" >&2; exit 1; }
+    --disable-richtooltip --disable-richmsgdlg --disable-webviewie --disable-webviewedge &&
+  make -j"$jobs" &&
+  make install
+}
+build wxwidgets 'wxwidgets3.2-*/'
 
 # Record where it all came from, for the package's licence texts and for people.
 {
