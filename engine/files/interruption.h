@@ -20,7 +20,9 @@ namespace lumenkeep {
 // keep their behaviour). On such a signal the handler calls `programCleanup`
 // (the program's own undo, such as restoring the terminal; it must be
 // async-signal-safe and may be null), removes every registered file, and ends
-// the program as the signal would have ended it.
+// the program as the signal would have ended it. On Windows a console control
+// handler does the same for Ctrl-C, Ctrl-Break and a closed console, and ends
+// the process with STATUS_CONTROL_C_EXIT.
 //
 // The programs call this at start-up, before the first save, through the
 // engine's interface (HandleInterruptions).
