@@ -5,15 +5,11 @@
 #include "crypto/sha256.h"
 #include "tests/support/hex.h"
 
-#include <gtest/gtest.h>
-// The independent SHA-256: OpenSSL's, or nettle's where OpenSSL is not built
-// (the Windows build).
-#ifdef _WIN32
-#include <nettle/sha2.h>
-#else
-#include <openssl/sha.h>
-#endif
+#include "tests/support/reference_sha256.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -32,16 +28,8 @@ std::string OurDigest(const std::vector<uint8_t>& data) {
 }
 
 std::string ReferenceDigest(const std::vector<uint8_t>& data) {
-  uint8_t d[32];
-#ifdef _WIN32
-  sha256_ctx ctx;
-  sha256_init(&ctx);
-  sha256_update(&ctx, data.size(), data.data());
-  sha256_digest(&ctx, sizeof d, d);
-#else
-  SHA256(data.data(), data.size(), d);
-#endif
-  return Hex(d, 32);
+  const std::array<uint8_t, 32> d = test::ReferenceSha256(data.data(), data.size());
+  return Hex(d.data(), 32);
 }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
