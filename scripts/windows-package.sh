@@ -47,9 +47,12 @@ for tool in zip makensis; do
   command -v "$tool" > /dev/null || die "$tool is not installed (Debian package $tool)"
 done
 
+# As scripts/build-deb.sh: the last commit's time, or in an unpacked release
+# that of the newest changelog entry.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2> /dev/null) ||
-    die "set SOURCE_DATE_EPOCH: $source_dir is no git checkout to take the date from"
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp 2> /dev/null) ||
+    die "set SOURCE_DATE_EPOCH: neither git nor dpkg-parsechangelog gave a date for $source_dir"
 fi
 
 mkdir -p "$2"

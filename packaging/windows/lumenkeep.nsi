@@ -56,6 +56,9 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\Lumenkeep"
 # An update goes where the last installation went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+# In place of the NSIS version: the same script gives the same installer
+# whichever NSIS build makes it.
+BrandingText "${APP_NAME} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
@@ -86,6 +89,7 @@ VIAddVersionKey "FileDescription" "${APP_NAME} ${VERSION} Setup"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${GUI_EXE}"
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${APP_NAME} ${VERSION} for you alone, in your own user folder. It needs no administrator rights.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 # The GPL is no agreement to accept before use: it sets terms for passing
 # Lumenkeep on, so the page asks for no "I agree".
@@ -119,8 +123,7 @@ VIAddVersionKey "FileDescription" "${APP_NAME} ${VERSION} Setup"
   DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${TYPE}"
 !macroend
 
-Section "Lumenkeep" SectionMain
-  SectionIn RO
+Section "Lumenkeep"
   SetOutPath "$INSTDIR"
   File "${INPUT_DIR}/${GUI_EXE}"
   File "${INPUT_DIR}/${CLI_EXE}"

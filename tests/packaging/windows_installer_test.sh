@@ -20,6 +20,7 @@
 # Usage: windows_installer_test.sh INSTALLER ZIP
 # With LUMENKEEP_WINDOWS_DEPS set (as when building for Windows), the
 # third-party licences must be in both packages.
+# No grep -q in a pipe: with pipefail, the writer it stops early fails it.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -108,9 +109,10 @@ reg_key_exists() {
 file_snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . | grep -v '/Temp/' | LC_ALL=C sort)
 }
+# Into a file, so that a failure ends the test.
 registry_snapshot() {
   win reg export "$1" "$work/export.reg" /y > /dev/null 2>&1 || die "reg export $1"
-  iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'
+  iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' > "$2" || die "reg export $1: not UTF-16"
 }
 
 local_app_data=$(win cmd /c 'echo %LOCALAPPDATA%') || die "no %LOCALAPPDATA%"
@@ -130,7 +132,7 @@ win reg add "$classes\\.bmp" /ve /d Other.Picture /f > /dev/null || die "reg add
 win reg add "$classes\\.bmp\\OpenWithProgids" /v Other.Picture /d "" /f > /dev/null || die "reg add"
 
 files_before=$(file_snapshot)
-registry_before=$(registry_snapshot HKCU)
+registry_snapshot HKCU "$work/before.reg"
 
 # ---- Installation ----
 echo "Installing $(basename "$installer") silently"
@@ -139,7 +141,7 @@ win "$work/setup.exe" /S > /dev/null || die "the installer exited with $?"
 wineserver -w
 
 expected_files=(COPYING.txt Uninstall.exe lumenkeep-cli.exe lumenkeep.exe)
-if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ] || unzip -l "$zip_file" | grep -q LICENSES-THIRD-PARTY.txt; then
+if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ] || unzip -l "$zip_file" | grep LICENSES-THIRD-PARTY.txt > /dev/null; then
   expected_files+=(LICENSES-THIRD-PARTY.txt)
 fi
 installed=$(cd "$instdir" 2> /dev/null && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
@@ -158,7 +160,7 @@ status=$?
 pass "installed lumenkeep-cli --version: $cli_version"
 
 if [ -f "$shortcut" ]; then
-  strings -a "$shortcut" | grep -qxF "$instdir_win\\lumenkeep.exe" ||
+  strings -a "$shortcut" | grep -xF "$instdir_win\\lumenkeep.exe" > /dev/null ||
     fail "the Start menu entry does not point at $instdir_win\\lumenkeep.exe"
 else
   fail "no Start menu entry $shortcut"
@@ -210,7 +212,8 @@ estimated=$(($(reg_value "$uninstall_key" EstimatedSize)))
 [ $((estimated - size_kib)) -ge -8 ] && [ $((estimated - size_kib)) -le 8 ] ||
   fail "EstimatedSize $estimated KiB, but the files take $size_kib KiB"
 # Installed for the user alone: nothing for all users.
-registry_snapshot HKLM | grep -qi lumenkeep && fail "the installer wrote to HKEY_LOCAL_MACHINE"
+registry_snapshot HKLM "$work/machine.reg"
+grep -i lumenkeep "$work/machine.reg" > /dev/null && fail "the installer wrote to HKEY_LOCAL_MACHINE"
 [ $failures -eq 0 ] && pass "installed: files, Start menu entry, Apps & features, Open with"
 
 # ---- Uninstallation ----
@@ -239,8 +242,8 @@ for type in .png .bmp; do
 done
 # The finer points: anything else added, changed or removed, such as an
 # empty key or another program's entry.
-registry_after=$(registry_snapshot HKCU)
-diff <(echo "$registry_before") <(echo "$registry_after") > "$work/registry.diff" ||
+registry_snapshot HKCU "$work/after.reg"
+diff "$work/before.reg" "$work/after.reg" > "$work/registry.diff" ||
   fail "the user's registry after uninstalling differs from before installing:$(echo; cat "$work/registry.diff")"
 # Programs, the folder of every program installed for the user alone, is
 # Windows' to keep.
@@ -277,9 +280,10 @@ done
 sed 's/$/\r/' "$source_dir/COPYING" | cmp -s - "$unpacked/lumenkeep-$version/COPYING.txt" ||
   fail "COPYING.txt is not COPYING"
 if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ]; then
+  third_party=$(cat "$unpacked/lumenkeep-$version/LICENSES-THIRD-PARTY.txt")
   for licence in "$LUMENKEEP_WINDOWS_DEPS"/licences/*.txt; do
-    grep -qxF "$(basename "$licence" .txt)"$'\r' "$unpacked/lumenkeep-$version/LICENSES-THIRD-PARTY.txt" ||
-      fail "LICENSES-THIRD-PARTY.txt lacks $(basename "$licence" .txt)"
+    [[ $third_party == *"$(sed 's/\r*$/\r/' "$licence")"* ]] ||
+      fail "LICENSES-THIRD-PARTY.txt lacks the licence of $(basename "$licence" .txt)"
   done
 fi
 
@@ -292,13 +296,17 @@ program_table=(
 for row in "${program_table[@]}"; do
   IFS='|' read -r program subsystem expected <<< "$row"
   path=$unpacked/lumenkeep-$version/$program
-  file -b "$path" | grep -q "^PE32+ executable ($subsystem) x86-64" ||
+  file -b "$path" | grep "^PE32+ executable ($subsystem) x86-64" > /dev/null ||
     fail "$program is not a 64-bit Windows $subsystem program: $(file -b "$path")"
   # The folder holds no DLL, and Wine's Windows has none of MinGW's or the
   # libraries': a program that needs one does not start.
   output=$(timeout 120 wine "$path" --version 2> "$work/run.err" | tr -d '\r')
   status=${PIPESTATUS[0]}
-  [ "$status" -eq 0 ] || fail "$program --version from the zip exited with $status: $(cat "$work/run.err")"
+  case $status in
+    0) ;;
+    53) fail "$program --version from the zip did not start: a DLL it needs is missing" ;;
+    *) fail "$program --version from the zip exited with $status: $(cat "$work/run.err")" ;;
+  esac
   [ "$output" = "$expected" ] || fail "$program --version from the zip printed '$output', expected '$expected'"
 done
 [ $failures -eq 0 ] && pass "zip: files, line ends, both programs run"
