@@ -50,6 +50,10 @@ die() {
 pass() {
   echo "ok: $*"
 }
+# A list of names, one a line, on one line.
+words() {
+  tr '\n' ' ' <<< "$1" | sed 's/ $//'
+}
 
 [ -f "$installer" ] || die "no installer $1"
 [ -f "$zip_file" ] || die "no zip $2"
@@ -120,7 +124,9 @@ app_data=$(win cmd /c 'echo %APPDATA%') || die "no %APPDATA%"
 instdir_win="$local_app_data\\Programs\\Lumenkeep"
 instdir=$(unix_path "$instdir_win")
 shortcut=$(unix_path "$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\Lumenkeep.lnk")
-[ -n "$instdir" ] && [ -n "$shortcut" ] || die "winepath gave no Unix paths"
+if [ -z "$instdir" ] || [ -z "$shortcut" ]; then
+  die "winepath gave no Unix paths"
+fi
 
 classes='HKCU\Software\Classes'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumenkeep'
@@ -145,8 +151,9 @@ if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ] || unzip -l "$zip_file" | grep LICENSES-
   expected_files+=(LICENSES-THIRD-PARTY.txt)
 fi
 installed=$(cd "$instdir" 2> /dev/null && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
-[ "$installed" = "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" ] ||
-  fail "installed in $instdir_win: $(echo $installed), expected: ${expected_files[*]}"
+expected_installed=$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)
+[ "$installed" = "$expected_installed" ] ||
+  fail "installed in $instdir_win: $(words "$installed"), expected: $(words "$expected_installed")"
 for file in lumenkeep.exe lumenkeep-cli.exe COPYING.txt LICENSES-THIRD-PARTY.txt; do
   [ -f "$instdir/$file" ] || continue
   unzip -p "$zip_file" "lumenkeep-$version/$file" | cmp -s - "$instdir/$file" ||
@@ -209,8 +216,10 @@ done
 # the rounding of each.
 size_kib=$(($(du -sb --apparent-size "$instdir" | cut -f1) / 1024))
 estimated=$(($(reg_value "$uninstall_key" EstimatedSize)))
-[ $((estimated - size_kib)) -ge -8 ] && [ $((estimated - size_kib)) -le 8 ] ||
+difference=$((estimated - size_kib))
+if [ "${difference#-}" -gt 8 ]; then
   fail "EstimatedSize $estimated KiB, but the files take $size_kib KiB"
+fi
 # Installed for the user alone: nothing for all users.
 registry_snapshot HKLM "$work/machine.reg"
 grep -i lumenkeep "$work/machine.reg" > /dev/null && fail "the installer wrote to HKEY_LOCAL_MACHINE"
@@ -223,12 +232,14 @@ quiet_uninstall=$(reg_value "$uninstall_key" QuietUninstallString) || die "no Qu
 echo "Uninstalling silently: $quiet_uninstall"
 # The uninstaller runs a copy of itself from the temporary folder, so that it
 # can remove itself and its folder, and returns at once: wait for the copy.
-win "${BASH_REMATCH[1]}" ${BASH_REMATCH[2]} > /dev/null || fail "the uninstaller exited with $?"
+uninstaller_program=${BASH_REMATCH[1]}
+read -ra uninstaller_arguments <<< "${BASH_REMATCH[2]}"
+win "$uninstaller_program" "${uninstaller_arguments[@]}" > /dev/null || fail "the uninstaller exited with $?"
 wineserver -w
 
 if [ -d "$instdir" ]; then
   left=$(cd "$instdir" && find . -mindepth 1 -printf '%P\n')
-  [ -n "$left" ] && fail "uninstalling left in $instdir_win: $(echo $left)"
+  [ -n "$left" ] && fail "uninstalling left in $instdir_win: $(words "$left")"
   fail "uninstalling left the folder $instdir_win"
 fi
 [ -e "$shortcut" ] && fail "uninstalling left the Start menu entry"
@@ -247,7 +258,8 @@ diff "$work/before.reg" "$work/after.reg" > "$work/registry.diff" ||
   fail "the user's registry after uninstalling differs from before installing:$(echo; cat "$work/registry.diff")"
 # Programs, the folder of every program installed for the user alone, is
 # Windows' to keep.
-programs=./$(printf '%s' "${local_app_data#?:\\}" | tr '\\' /)/Programs
+programs=${local_app_data#?:\\}
+programs=./${programs//\\//}/Programs
 diff <(echo "$files_before") <(file_snapshot | grep -vxF "$programs") > "$work/files.diff" ||
   fail "the files after uninstalling differ from before installing:$(echo; cat "$work/files.diff")"
 [ $failures -eq 0 ] && pass "uninstalled: nothing left, nothing else removed"
@@ -267,7 +279,7 @@ expected_list=$({
   echo "lumenkeep-$version"
   printf "lumenkeep-$version/%s\n" "${expected_zip[@]}"
 } | LC_ALL=C sort)
-[ "$listed" = "$expected_list" ] || fail "the zip holds $(echo $listed), expected $(echo $expected_list)"
+[ "$listed" = "$expected_list" ] || fail "the zip holds $(words "$listed"), expected $(words "$expected_list")"
 # Entries sorted, all of one date: what makes two packings the same bytes.
 zipinfo -1 "$zip_file" | LC_ALL=C sort -c 2> /dev/null || fail "the zip's entries are not sorted"
 [ "$(zipinfo -T "$zip_file" | awk '/^[-d]/ { print $7 }' | sort -u | wc -l)" -eq 1 ] ||
