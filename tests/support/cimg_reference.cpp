@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/image_fixtures.h"
 #include "tests/support/reference_decoders.h"
 
 namespace lumenkeep::test {
@@ -19,7 +20,7 @@ namespace lumenkeep::test {
 ReferenceImage DecodeWithCimg(const std::string& path) {
   cimg_library::cimg::exception_mode(0U);
   ReferenceImage image;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (f == nullptr) return image;
   char signature[2] = {};
   const bool bmp = std::fread(signature, 1, 2, f) == 2 && std::memcmp(signature, "BM", 2) == 0;

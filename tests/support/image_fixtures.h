@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,10 +36,22 @@ void PutLe16(std::vector<uint8_t>& v, uint32_t x);
 void PutLe32(std::vector<uint8_t>& v, uint32_t x);
 void PutBe32(std::vector<uint8_t>& v, uint32_t x);
 
+// std::fopen for a UTF-8 path, on every system (Windows' own fopen takes the
+// path in the local code page, where most of Unicode has no place).
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// A fresh folder under /tmp, removed with its contents when the object dies.
+// A fresh folder under /tmp (%TEMP% on Windows), removed with its contents when the object dies.
+#ifdef _WIN32
+// The UTF-16 form of a UTF-8 path, for the Windows API; throws on text that
+// is not UTF-8.
+std::wstring WidePath(const std::string& path);
+// The UTF-8 form of a UTF-16 name the Windows API gave.
+std::string Utf8Name(const std::wstring& name);
+#endif
+
 class TempDir {
  public:
   TempDir();

@@ -5,18 +5,19 @@
 #include "tests/support/reference_carrier.h"
 
 #include <nettle/twofish.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+
+#include "tests/support/reference_sha256.h"
 
 namespace lumenkeep::test {
 
 std::vector<uint8_t> ReferenceStream(const std::string& password, const std::string& message) {
-  uint8_t key[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  const std::array<uint8_t, 32> key = ReferenceSha256(password.data(), password.size());
   twofish_ctx cipher;
-  twofish_set_key(&cipher, sizeof key, key);
+  twofish_set_key(&cipher, key.size(), key.data());
 
   std::vector<uint8_t> plaintext(message.begin(), message.end());
   plaintext.push_back(0xDE);
@@ -37,10 +38,9 @@ std::vector<uint8_t> ReferenceStream(const std::string& password, const std::str
 
 std::vector<uint8_t> ReferenceDecipher(const std::string& password, const std::vector<uint8_t>& ciphertext) {
   if (ciphertext.size() % TWOFISH_BLOCK_SIZE != 0) throw std::runtime_error("not whole blocks");
-  uint8_t key[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  const std::array<uint8_t, 32> key = ReferenceSha256(password.data(), password.size());
   twofish_ctx cipher;
-  twofish_set_key(&cipher, sizeof key, key);
+  twofish_set_key(&cipher, key.size(), key.data());
   std::vector<uint8_t> plaintext(ciphertext.size());
   twofish_decrypt(&cipher, ciphertext.size(), plaintext.data(), ciphertext.data());
   return plaintext;
