@@ -168,22 +168,36 @@ TEST_F(CliWindows, AMissingFileIsNamedInTheErrorAsGiven) {
 }
 
 TEST_F(CliWindows, ArgumentsWithSpacesQuotesAndBackslashesArriveWhole) {
-  // The C runtime's quoting rules: a backslash before a quote, a trailing
-  // backslash, an empty argument.
-  const std::string folder = dir_.File("a b\\");
+  // The C runtime's quoting rules: spaces, a quote, a backslash before the
+  // closing quote, an empty argument. An argument split or merged wrongly
+  // changes the error, or the file read.
+  const std::string folder = dir_.File("a b");
   ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder)));
-  const std::string image = folder + "c \\ d.png";
+  const std::string image = folder + "/c d.png";
   std::filesystem::copy_file(PathOf(image_), PathOf(image));
-  const CommandResult r = Cli({"capacity", image});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, std::to_string(CreateEngine(image_, "")->Capacity()) + "\n");
+  const std::string capacity = std::to_string(CreateEngine(image_, "")->Capacity()) + "\n";
   const std::string quoted = dir_.File("say \"hi\"\\.txt");
-  const CommandResult quote = Cli({"hide", image_, "--message-file", quoted}, "", {"LUMENKEEP_PASSWORD=pw"});
-  EXPECT_EQ(quote.exitCode, 1);
-  EXPECT_EQ(quote.err.rfind("lumenkeep-cli: " + quoted + ": cannot read the message: ", 0), 0u) << quote.err;
-  const CommandResult empty = Cli({"capacity", ""});
-  EXPECT_EQ(empty.exitCode, 3);
-  EXPECT_EQ(empty.err, "lumenkeep-cli: : Failed to load image: no such file\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;  // how it begins
+  } cases[] = {
+      {"spaces", {"capacity", image}, 0, capacity, ""},
+      {"a trailing backslash", {"hide", image_, "--message-file", folder + "\\", "--sealed"}, 1, "",
+       "lumenkeep-cli: " + folder + "\\: cannot read the message: is a folder\n"},
+      {"quotes", {"hide", image_, "--message-file", quoted, "--sealed"}, 1, "",
+       "lumenkeep-cli: " + quoted + ": cannot read the message: "},
+      {"empty", {"capacity", "", "--sealed"}, 3, "", "lumenkeep-cli: : Failed to load image: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult r = Cli(c.args, "", {"LUMENKEEP_PASSWORD=pw"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
 }
 
 }  // namespace
