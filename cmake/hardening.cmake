@@ -16,7 +16,13 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Stack canaries, stack probes against stack-clash, and control-flow
 # protection (CET) where the target has them.
 include(CheckCXXCompilerFlag)
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+set(hardening_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# Windows probes every page of a large stack frame anyway (__chkstk), and
+# MinGW-w64's GCC 12 crashes on stack clash protection in such frames.
+if(WIN32)
+  list(REMOVE_ITEM hardening_flags -fstack-clash-protection)
+endif()
+foreach(flag ${hardening_flags})
   string(MAKE_C_IDENTIFIER "LUMENKEEP_HAS${flag}" has_flag)
   check_cxx_compiler_flag(${flag} ${has_flag})
   if(${has_flag})
@@ -33,6 +39,10 @@ endif()
 # (An ELF matter; the Windows build has its own flags in windows.cmake.)
 if(NOT WIN32)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
+elseif(LUMENKEEP_HAS_fstack_protector_strong)
+  # MinGW-w64 keeps the stack protector's checks in libssp, which the flag
+  # at link time brings in.
+  add_link_options(-fstack-protector-strong)
 endif()
 
 # No build folder in the objects: debug information, assertions and

@@ -4,17 +4,10 @@
 
 #include "engine/files/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include "base/errno_text.h"
 
 namespace lumenkeep {
 namespace {
@@ -34,45 +27,15 @@ InputFile::InputFile() = default;
 
 InputFile::~InputFile() = default;
 
-bool InputFile::Open(const std::string& path, std::string* problem) {
-  if (path.empty()) {
-    *problem = "no file name given";
-    return false;
-  }
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) {
-    *problem = ErrnoText(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
-    *problem = ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *problem = S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
-    return false;
-  }
-  fd_ = std::move(fd);
-  identity_.device = st.st_dev;
-  identity_.inode = st.st_ino;
-  identity_.size = static_cast<uint64_t>(st.st_size);
-  identity_.modifiedSeconds = st.st_mtim.tv_sec;
-  identity_.modifiedNanoseconds = st.st_mtim.tv_nsec;
-  return true;
-}
-
 bool InputFile::ReadAt(uint64_t offset, void* out, std::size_t n) {
   if (offset > identity_.size || n > identity_.size - offset) return false;
   auto* bytes = static_cast<uint8_t*>(out);
   while (n > 0) {
-    const ssize_t got = ::pread(fd_.get(), bytes, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    const std::size_t got = ReadFromFile(offset, bytes, n);
+    if (got == 0) return false;
     bytes += got;
-    offset += static_cast<uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
+    offset += got;
+    n -= got;
   }
   return true;
 }
@@ -99,13 +62,8 @@ bool InputFile::Fill() {
     if (!buffer_) return false;
   }
   buffered_ = consumed_ = 0;
-  while (true) {
-    const ssize_t got = ::pread(fd_.get(), buffer_.get(), bufferSize_, static_cast<off_t>(position_));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    buffered_ = static_cast<std::size_t>(got);
-    return true;
-  }
+  buffered_ = ReadFromFile(position_, buffer_.get(), bufferSize_);
+  return buffered_ > 0;
 }
 
 std::size_t InputFile::ReadSome(void* out, std::size_t n) {
@@ -115,11 +73,10 @@ std::size_t InputFile::ReadSome(void* out, std::size_t n) {
     if (consumed_ == buffered_) {
       // Large reads go straight to the caller's memory.
       if (n - done >= kBufferSize) {
-        const ssize_t got = ::pread(fd_.get(), bytes + done, n - done, static_cast<off_t>(position_));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-        position_ += static_cast<uint64_t>(got);
+        const std::size_t got = ReadFromFile(position_, bytes + done, n - done);
+        if (got == 0) break;
+        done += got;
+        position_ += got;
         buffered_ = consumed_ = 0;
         continue;
       }

@@ -7,22 +7,21 @@
 // through these buffers turns that into a few large system calls.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "engine/files/unique_fd.h"
+#include "engine/files/native_file.h"
 
 namespace lumenkeep {
 
 // Enough to tell whether the file behind a path is still the one that was
-// loaded: same file, same size, not modified since.
+// loaded: same file, same size, not modified since. On Windows the device is
+// the volume's serial number and the inode the file's index on it.
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;
   long modifiedNanoseconds = 0;
@@ -65,8 +64,11 @@ class InputFile {
  private:
   [[nodiscard]]
   bool Fill();
+  // Reads up to `n` bytes at `offset` from the file itself; returns how many
+  // (0 at the end or on error). One system call, or a few if interrupted.
+  std::size_t ReadFromFile(uint64_t offset, void* out, std::size_t n);
 
-  UniqueFd fd_;
+  UniqueNativeFile file_;
   FileIdentity identity_;
   std::unique_ptr<uint8_t[]> buffer_;
   std::size_t bufferSize_ = 0;

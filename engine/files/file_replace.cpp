@@ -233,17 +233,11 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
 
 }  // namespace
 
-std::string SaveFailure::Text() const {
-  if (keptCopy.empty()) return problem;
-  const std::string kept = "the file may be partly overwritten; the complete new file is kept as " + keptCopy;
-  return problem.empty() ? kept : problem + "; " + kept;
-}
-
-bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t newFileMode,
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write, unsigned newFileMode,
                  SaveFailure* failure) {
   SaveFailure found;
   errno = 0;
-  if (Replace(path, write, newFileMode, found)) return true;
+  if (Replace(path, write, static_cast<mode_t>(newFileMode), found)) return true;
   // errno is still that of the step that failed: what ran since (closing and
   // removing the temporary file) succeeded or left it alone.
   if (found.problem.empty()) found.problem = SaveProblem(errno);

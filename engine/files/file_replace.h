@@ -18,8 +18,6 @@
 // a crash leaves either the old file or the whole new one.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,8 +48,10 @@ struct SaveFailure {
 //   otherwise nothing is written at all.
 // - A symbolic link is followed: the file it points to is replaced and the
 //   link stays a link.
-// - A new file gets `newFileMode` less the umask (or the folder's default
-//   ACL), as any new file would.
+// - A new file gets the permission bits `newFileMode` less the umask (or the
+//   folder's default ACL), as any new file would. On Windows only whether
+//   the bits leave out group and others counts: such a file is created with
+//   an access list for the user alone; any other gets the folder's.
 // - Leftovers of earlier saves of the same file that were killed are removed
 //   first (see RemoveStaleTemporaries).
 // - Returns true only when the new contents are on disk in place, the
@@ -62,6 +62,6 @@ struct SaveFailure {
 //   `failure`, when given, then says why and names a kept file.
 [[nodiscard]]
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                 mode_t newFileMode = 0666, SaveFailure* failure = nullptr);
+                 unsigned newFileMode = 0666, SaveFailure* failure = nullptr);
 
 }  // namespace lumenkeep

@@ -21,38 +21,10 @@
 #include <string>
 
 #include "engine/files/interruption.h"
+#include "engine/files/temporary_names.h"
 #include "engine/files/unique_fd.h"
 
 namespace lumenkeep {
-
-enum class TemporaryKind {
-  Partial,       // being written, or written for a rename that never happened
-  CompleteCopy,  // the complete new contents, while they are copied over the file
-};
-
-// How the temporaries of one file are named in one folder.
-class TemporaryNames {
- public:
-  // Hidden, beside the file: ".NAME.lumenkeep-tmp-XXXXXX".
-  static TemporaryNames Beside(const std::string& fileName, std::size_t nameMax);
-  // In a shared folder such as the user's cache: "NAME.HASH.lumenkeep-new-XXXXXX",
-  // HASH telling apart files of the same name in different folders.
-  static TemporaryNames Elsewhere(const std::string& filePath, std::size_t nameMax);
-
-  // A name of this kind with the given random part (kRandomLength characters).
-  std::string Make(TemporaryKind kind, const std::string& random) const;
-  // Whether `name` is one of ours of this kind.
-  bool Matches(const std::string& name, TemporaryKind kind) const;
-
-  static constexpr std::size_t kRandomLength = 6;
-
- private:
-  std::string Prefix(TemporaryKind kind) const;
-
-  std::string lead_;  // before the file's name
-  std::string base_;  // the file's name, shortened to fit
-  std::string tail_;  // after it, before the marker
-};
 
 // The longest file name the open folder takes.
 std::size_t NameMaxOf(int folder);

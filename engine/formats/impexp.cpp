@@ -28,7 +28,7 @@ bool IsImageFileName(const std::string& path) { return FormatFromExtension(path)
 void HandleInterruptions(void (*programCleanup)()) { InstallInterruptionHandlers(programCleanup); }
 
 bool SavePrivateFile(const std::string& path, const std::string& contents, std::string* problem) {
-  constexpr mode_t kOwnerOnly = 0600;
+  constexpr unsigned kOwnerOnly = 0600;
   SaveFailure failure;
   const bool saved = ReplaceFile(
       path, [&](std::FILE* f) { return std::fwrite(contents.data(), 1, contents.size(), f) == contents.size(); },

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <thread>
@@ -199,7 +200,7 @@ TEST_F(SealedEngine, ChangedCarrierNeverShowsAMessage) {
   // carrying sample must make the carrier refuse; edits elsewhere must not
   // matter. Together they have to refuse at least once per header sample.
   int refused = 0;
-  for (uint64_t s : {0ul, 5ul, 127ul, 128ul, 1000ul, 2000ul, 3000ul, 4000ul, samples.size() - 1}) {
+  for (uint64_t s : std::initializer_list<uint64_t>{0, 5, 127, 128, 1000, 2000, 3000, 4000, samples.size() - 1}) {
     test::WriteFileBytes(path, carrier);
     EditSamples(path, [s](uint8_t* data, uint64_t) { data[s] ^= 1; });
     Magic reader = Reader(path, "pw");
