@@ -133,8 +133,10 @@ TEST_F(CliInputs, PasswordsAreBoundedAndNeverEmptyForHiding) {
 #endif
       {"a line one byte too long", {"--password-file", Write("long", limit + "p\n")}, {}, 1,
        "lumenkeep-cli: " + dir_.File("long") + ": " + tooLong + "\n"},
+#ifndef _WIN32  // Windows keeps no variable longer than 32767 characters
       {"a variable one byte too long", {}, {"LUMENKEEP_PASSWORD=" + limit + "p"}, 1,
        "lumenkeep-cli: LUMENKEEP_PASSWORD: " + tooLong + "\n"},
+#endif
       {"a folder", {"--password-file", folder}, {}, 1,
        "lumenkeep-cli: " + folder + ": cannot read the password: is a folder\n"},
       {"the longest line", {"--password-file", Write("longest", limit + "\r\nrest")}, {}, 0, ""},

@@ -17,6 +17,7 @@
 #include "engine/formats/impexp.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/image_fixtures.h"
 
 namespace lumenkeep {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(CliWindows, UnicodeFileNamesMessagesAndPasswordsSurviveHideAndReveal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string image = dir_.File(c.image);
-    std::filesystem::copy_file(PathOf(image_), PathOf(image), std::filesystem::copy_options::overwrite_existing);
+    test::WriteFileBytes(image, test::ReadFileBytes(image_));
     Put(dir_.File(c.messageFile), message);
     std::vector<std::string> env;
     std::vector<std::string> passwordArgs;
@@ -78,7 +79,7 @@ TEST_F(CliWindows, UnicodeFileNamesMessagesAndPasswordsSurviveHideAndReveal) {
     // The password is the UTF-8 of what was given, as on Linux: the picture
     // opens under it here, reached by a plain name.
     const std::string copy = dir_.File("copy.png");
-    std::filesystem::copy_file(PathOf(image), PathOf(copy), std::filesystem::copy_options::overwrite_existing);
+    test::WriteFileBytes(copy, test::ReadFileBytes(image));
     auto engine = CreateEngine(copy, c.password);
     ASSERT_EQ(engine->Extract(), StatusOk);
     EXPECT_EQ(engine->Message(), message);
@@ -174,7 +175,7 @@ TEST_F(CliWindows, ArgumentsWithSpacesQuotesAndBackslashesArriveWhole) {
   const std::string folder = dir_.File("a b");
   ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder)));
   const std::string image = folder + "/c d.png";
-  std::filesystem::copy_file(PathOf(image_), PathOf(image));
+  test::WriteFileBytes(image, test::ReadFileBytes(image_));
   const std::string capacity = std::to_string(CreateEngine(image_, "")->Capacity()) + "\n";
   const std::string quoted = dir_.File("say \"hi\"\\.txt");
   const struct {
@@ -189,7 +190,7 @@ TEST_F(CliWindows, ArgumentsWithSpacesQuotesAndBackslashesArriveWhole) {
        "lumenkeep-cli: " + folder + "\\: cannot read the message: is a folder\n"},
       {"quotes", {"hide", image_, "--message-file", quoted, "--sealed"}, 1, "",
        "lumenkeep-cli: " + quoted + ": cannot read the message: "},
-      {"empty", {"capacity", "", "--sealed"}, 3, "", "lumenkeep-cli: : Failed to load image: "},
+      {"empty", {"capacity", "", "--sealed"}, 3, "", "lumenkeep-cli: Failed to load image: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
