@@ -21,7 +21,9 @@ inline std::string ErrnoText(int error, const char* otherwise = "cannot open fil
     case ELOOP: return "too many symbolic links";
     case EROFS: return "read-only file system";
     case ENOSPC: return "the disk is full";
+#ifdef EDQUOT  // Windows' C runtime has no quotas
     case EDQUOT: return "the disk quota is used up";
+#endif
     case EFBIG: return "file too large";
     case EIO: return "input/output error";
     case ENOMEM: return "not enough memory";

@@ -7,11 +7,28 @@
 #include <iostream>
 
 #include "cli/exit_status.h"
+#ifdef _WIN32
+#include <cstdio>
+
+#include "cli/windows_console.h"
+#endif
 
 namespace lumenkeep::cli {
+namespace {
+
+// One or more whole lines to standard error; a console is given them as
+// characters, since a UTF-8 file name's bytes would show in its code page.
+void WriteError(const std::string& lines) {
+#ifdef _WIN32
+  if (WriteConsoleText(_fileno(stderr), lines)) return;
+#endif
+  std::cerr << lines << std::flush;
+}
+
+}  // namespace
 
 void Say(const std::string& file, const std::string& what) {
-  std::cerr << "lumenkeep-cli: " << (file.empty() ? "" : file + ": ") << what << std::endl;
+  WriteError("lumenkeep-cli: " + (file.empty() ? "" : file + ": ") + what + "\n");
 }
 
 int Fail(const std::string& what) { return Fail("", what); }
@@ -23,7 +40,7 @@ int Fail(const std::string& file, const std::string& what) {
 
 int WrongUsage(const std::string& what) {
   Say("", what);
-  std::cerr << "Try 'lumenkeep-cli --help'." << std::endl;
+  WriteError("Try 'lumenkeep-cli --help'.\n");
   return kExitUsage;
 }
 

@@ -4,20 +4,21 @@
 
 #include "cli/password_source.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/bounded_input.h"
 #include "cli/diagnostics.h"
+#include "cli/hidden_prompt.h"
 #include "cli/options.h"
 #include "crypto/secret_buffer.h"
+#ifdef _WIN32
+#include "cli/windows_console.h"
+#endif
 
 namespace lumenkeep::cli {
 namespace {
@@ -25,74 +26,16 @@ namespace {
 constexpr char kEmptyRefused[] = "an empty password is refused: anyone could read the message";
 const std::string kTooLong = "the password is longer than " + std::to_string(kMaxPasswordBytes / 1024) + " KiB";
 
-// The terminal settings to put back if the program is interrupted at a
-// prompt. Written before the flag is raised; read only when it is.
-std::atomic<bool> g_terminalChanged{false};
-int g_terminal = -1;
-termios g_terminalSettings;
-
-// Switches the terminal's echo off for as long as it lives. Typeahead from
-// before the prompt is discarded, as getpass does; nothing typed after it is.
-class EchoOff {
- public:
-  explicit EchoOff(int tty) : tty_(tty), active_(::tcgetattr(tty, &saved_) == 0) {
-    if (!active_) return;
-    g_terminal = tty_;
-    g_terminalSettings = saved_;
-    g_terminalChanged.store(true);
-    termios quiet = saved_;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    quiet.c_lflag |= ECHONL;
-    ::tcsetattr(tty_, TCSAFLUSH, &quiet);
-  }
-  ~EchoOff() {
-    if (!active_) return;
-    // Restored before the handler is told: an interruption in between
-    // restores once more, which does no harm.
-    ::tcsetattr(tty_, TCSANOW, &saved_);
-    g_terminalChanged.store(false);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  int tty_;
-  termios saved_;
-  bool active_;
-};
-
-// Shows `prompt` and reads one line; echo must already be off. The line's
-// room is set aside first, so that no partial copy is left in freed memory.
-std::optional<std::string> ReadHiddenLine(int tty, const char* prompt, std::string* error) {
-  if (::write(tty, prompt, std::strlen(prompt)) < 0) return std::nullopt;
-  std::string line;
-  line.reserve(kMaxPasswordBytes + 1);
-  char c;
-  bool gotLine = false;
-  while (::read(tty, &c, 1) == 1) {
-    if (c == '\n') {
-      gotLine = true;
-      break;
-    }
-    if (line.size() > kMaxPasswordBytes) continue;  // drain the line, keep nothing more
-    line += c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kMaxPasswordBytes) {
-    WipeString(&line);
-    *error = kTooLong;
-    return std::nullopt;
-  }
-  if (!gotLine && line.empty()) {
-    *error = "no password entered";
-    return std::nullopt;
-  }
-  return line;
-}
-
 // As ssh does for keys: a password file others can read is worth a word,
 // though it is used all the same. Only regular files: a pipe or a device has
 // no owner's choice behind its mode.
+#ifdef _WIN32
+// Windows has no group and other bits: who may read a file is said by its
+// access control list, which a file in the user's own folders inherits from
+// them (owner, administrators and the system only). The mode fstat makes up
+// from the read-only attribute says nothing about it, so nothing is said.
+void WarnIfOthersCanRead(int, const std::string&) {}
+#else
 void WarnIfOthersCanRead(int fd, const std::string& path) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
@@ -100,15 +43,32 @@ void WarnIfOthersCanRead(int fd, const std::string& path) {
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   Say(path, std::string("warning: other users can read this password file (mode ") + mode + "); chmod 600 it");
 }
+#endif
+
+// Asks on `prompt`'s terminal; empty optional with `error` set when it fails.
+std::optional<std::string> AskOnce(HiddenPrompt& prompt, const char* text, std::string* error) {
+  std::string line;
+  switch (prompt.Ask(text, kMaxPasswordBytes, &line)) {
+    case ReadOutcome::Ok: return line;
+    case ReadOutcome::TooLong: *error = kTooLong; break;
+    case ReadOutcome::Failed: *error = "no password entered"; break;
+  }
+  return std::nullopt;
+}
+
+// The variable's value; on Windows as UTF-8, which getenv's code page may
+// not hold.
+std::optional<std::string> PasswordFromEnvironment() {
+#ifdef _WIN32
+  return EnvironmentVariable(kPasswordVariable);
+#else
+  const char* value = std::getenv(kPasswordVariable);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+#endif
+}
 
 }  // namespace
-
-void RestoreTerminalAfterInterruption() {
-  if (!g_terminalChanged.exchange(false)) return;
-  ::tcsetattr(g_terminal, TCSANOW, &g_terminalSettings);
-  // The prompt's line was never ended; the shell's prompt should not follow it.
-  (void)!::write(g_terminal, "\n", 1);
-}
 
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error) {
   const bool fromInput = path == kStandardStream;
@@ -130,21 +90,19 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
 }
 
 std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* error) {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) {
-    *error = "no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal";
-    return std::nullopt;
-  }
   std::optional<std::string> first, second;
   {
-    EchoOff echoOff(tty);
-    first = ReadHiddenLine(tty, "Password: ", error);
+    HiddenPrompt prompt;
+    if (!prompt.Available()) {
+      *error = "no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal";
+      return std::nullopt;
+    }
+    first = AskOnce(prompt, "Password: ", error);
     // An empty first answer is refused at once, not asked for again.
     if (first && use == PasswordUse::Hide && !first->empty()) {
-      second = ReadHiddenLine(tty, "Repeat password: ", error);
+      second = AskOnce(prompt, "Repeat password: ", error);
     }
   }
-  ::close(tty);
   if (!first) return std::nullopt;
   if (use == PasswordUse::Reveal) return first;
   if (first->empty()) {
@@ -170,12 +128,13 @@ std::optional<std::string> ObtainPassword(const std::optional<std::string>& pass
   std::optional<std::string> password;
   if (passwordFile) {
     password = ReadPasswordFile(*passwordFile, error);
-  } else if (const char* fromEnvironment = std::getenv(kPasswordVariable)) {
-    if (std::strlen(fromEnvironment) > kMaxPasswordBytes) {
+  } else if (std::optional<std::string> fromEnvironment = PasswordFromEnvironment()) {
+    if (fromEnvironment->size() > kMaxPasswordBytes) {
+      WipeString(&*fromEnvironment);
       *error = std::string(kPasswordVariable) + ": " + kTooLong;
       return std::nullopt;
     }
-    password = std::string(fromEnvironment);
+    password = std::move(fromEnvironment);
   } else {
     return AskPasswordOnTerminal(use, error);
   }

@@ -7,15 +7,30 @@
 #include <unistd.h>
 
 #include "cli/diagnostics.h"
+#ifdef _WIN32
+#include "cli/windows_console.h"
+#endif
 
 namespace lumenkeep::cli {
+namespace {
+
+#ifdef _WIN32
+// _isatty takes the NUL device for a terminal too.
+bool IsTerminal(int fd) { return IsConsole(fd); }
+constexpr char kHowToEnd[] = "type the message, then Ctrl-Z and Enter at the start of a line to end it";
+#else
+bool IsTerminal(int fd) { return ::isatty(fd) != 0; }
+constexpr char kHowToEnd[] = "type the message, then Ctrl-D at the start of a line to end it";
+#endif
+
+}  // namespace
 
 void SayKeyDerivationOnTerminal() {
-  if (::isatty(STDERR_FILENO)) Say("", "deriving the sealed carrier's key (about a second)...");
+  if (IsTerminal(STDERR_FILENO)) Say("", "deriving the sealed carrier's key (about a second)...");
 }
 
 void SayHowToEndATypedMessage() {
-  if (::isatty(STDIN_FILENO)) Say("", "type the message, then Ctrl-D at the start of a line to end it");
+  if (IsTerminal(STDIN_FILENO)) Say("", kHowToEnd);
 }
 
 }  // namespace lumenkeep::cli

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,15 +25,22 @@ class CliFixture : public ::testing::Test {
     image_ = dir_.File("carrier.png");
     WritePng(image_, 40, 40, PngKind::Rgb, 8, PhotoLike());
     passwordFile_ = dir_.File("password.txt");
-    std::ofstream(passwordFile_) << "correct horse\r\nsecond line ignored\n";
+    std::ofstream(passwordFile_, std::ios::binary) << "correct horse\r\nsecond line ignored\n";
+#ifndef _WIN32
     ::chmod(passwordFile_.c_str(), 0600);  // others reading it would be warned of
+#endif
   }
 
   CommandResult Cli(std::vector<std::string> args, const std::string& input = "",
                     std::vector<std::string> env = {}, const ChildOptions& limits = {},
                     const std::string& program = LUMENKEEP_CLI_PATH) {
     args.insert(args.begin(), program);
+#ifdef _WIN32
+    // Where the system's libraries are found.
+    if (const char* root = std::getenv("SystemRoot")) env.push_back(std::string("SystemRoot=") + root);
+#else
     env.push_back("PATH=/usr/bin:/bin");
+#endif
     return RunCommand(args, input, env, /*replaceEnvironment=*/true, limits);
   }
 

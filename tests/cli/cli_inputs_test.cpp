@@ -7,12 +7,11 @@
 // error, an empty password never protects a new carrier, and a revealed
 // message is written for its owner's eyes only.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,10 +33,22 @@ class CliInputs : public test::CliFixture {
   std::string Write(const std::string& name, const std::string& contents) {
     const std::string path = dir_.File(name);
     std::ofstream(path, std::ios::binary) << contents;
+#ifndef _WIN32
     ::chmod(path.c_str(), 0600);  // as a password file should be
+#endif
     return path;
   }
 };
+
+// Runs `run` with `folder` as the working folder, which children inherit.
+template <typename Run>
+auto InFolder(const std::string& folder, Run run) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto result = run();
+  std::filesystem::current_path(before);
+  return result;
+}
 
 // Without sanitizers, which need the address space, a memory limit turns
 // reading without end into a failure to allocate.
@@ -53,14 +64,11 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
   const int32_t capacity = CreateEngine(image_, "")->Capacity();
   ASSERT_GT(capacity, 0);
   const std::string folder = dir_.File("notes");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   // A gigabyte that takes no room on disk.
   const std::string huge = dir_.File("huge.bin");
-  {
-    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
-    ::close(fd);
-  }
+  std::ofstream(huge, std::ios::binary).close();
+  std::filesystem::resize_file(huge, 1L << 30);
   // By how much, where the input's length can be known: a file's size, or a
   // pipe read to its end. /dev/zero never ends.
   const auto tooLong = [&](const std::string& sizes) {
@@ -78,7 +86,9 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
        "lumenkeep-cli: " + folder + ": cannot read the message: is a folder\n"},
       {"a missing file", {"--message-file", dir_.File("absent")}, "", 1,
        "lumenkeep-cli: " + dir_.File("absent") + ": cannot read the message: no such file\n"},
+#ifndef _WIN32
       {"/dev/zero", {"--message-file", "/dev/zero"}, "", 5, tooLong("more than " + std::to_string(capacity))},
+#endif
       {"a sparse gigabyte", {"--message-file", huge}, "", 5, tooLong(std::to_string(1L << 30) + ofCapacity)},
       {"standard input far beyond the image", {}, std::string(100000, 'm'), 5, tooLong("100000" + ofCapacity)},
       {"standard input just beyond the image", {}, std::string(static_cast<std::size_t>(capacity) + 1, 'm'), 5,
@@ -104,7 +114,7 @@ TEST_F(CliInputs, MessageIsReadOnlyAsFarAsTheImageCouldHoldAndReadErrorsFail) {
 TEST_F(CliInputs, PasswordsAreBoundedAndNeverEmptyForHiding) {
   const std::string limit(64 * 1024, 'p');
   const std::string folder = dir_.File("keys");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string tooLong = "the password is longer than 64 KiB";
   const std::string empty = "lumenkeep-cli: an empty password is refused: anyone could read the message\n";
   const struct {
@@ -118,11 +128,15 @@ TEST_F(CliInputs, PasswordsAreBoundedAndNeverEmptyForHiding) {
       {"empty first line", {"--password-file", Write("newline", "\nsecond")}, {}, 1, empty},
       {"empty first line, CRLF", {"--password-file", Write("crlf", "\r\n")}, {}, 1, empty},
       {"empty variable", {}, {"LUMENKEEP_PASSWORD="}, 1, empty},
+#ifndef _WIN32
       {"/dev/zero", {"--password-file", "/dev/zero"}, {}, 1, "lumenkeep-cli: /dev/zero: " + tooLong + "\n"},
+#endif
       {"a line one byte too long", {"--password-file", Write("long", limit + "p\n")}, {}, 1,
        "lumenkeep-cli: " + dir_.File("long") + ": " + tooLong + "\n"},
+#ifndef _WIN32  // Windows keeps no variable longer than 32767 characters
       {"a variable one byte too long", {}, {"LUMENKEEP_PASSWORD=" + limit + "p"}, 1,
        "lumenkeep-cli: LUMENKEEP_PASSWORD: " + tooLong + "\n"},
+#endif
       {"a folder", {"--password-file", folder}, {}, 1,
        "lumenkeep-cli: " + folder + ": cannot read the password: is a folder\n"},
       {"the longest line", {"--password-file", Write("longest", limit + "\r\nrest")}, {}, 0, ""},
@@ -156,6 +170,8 @@ TEST_F(CliInputs, RevealStillOpensCarriersHiddenWithAnEmptyPassword) {
   }
 }
 
+#ifndef _WIN32
+// File modes and the umask; on Windows a new file's access is its folder's.
 TEST_F(CliInputs, RevealedMessageFileIsPrivateUnlessItAlreadyExisted) {
   ASSERT_EQ(CreateEngine(image_, "pw")->Embed("plaintext"), StatusOk);
   const std::string fresh = dir_.File("fresh.txt");
@@ -174,6 +190,7 @@ TEST_F(CliInputs, RevealedMessageFileIsPrivateUnlessItAlreadyExisted) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(existing));
 }
+#endif  // _WIN32
 
 TEST_F(CliInputs, ARevealedMessageFileThatCannotBeWrittenSaysWhy) {
   ASSERT_EQ(CreateEngine(image_, "pw")->Embed("plaintext"), StatusOk);
@@ -219,9 +236,7 @@ TEST_F(CliInputs, DashIsAStandardStreamAndDotSlashDashAFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {"-c", "cd \"$0\" && exec \"$@\"", dir_.path(), LUMENKEEP_CLI_PATH};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const CommandResult r = Cli(args, c.input, {}, {}, "/bin/sh");
+    const CommandResult r = InFolder(dir_.path(), [&] { return Cli(c.args, c.input); });
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.out, c.out);
     auto engine = CreateEngine(copy, "correct horse");
@@ -232,6 +247,8 @@ TEST_F(CliInputs, DashIsAStandardStreamAndDotSlashDashAFile) {
   }
 }
 
+#ifndef _WIN32
+// Windows has no mode bits for other users (see password_source.cpp).
 // As ssh does for keys: a password file others can read is used, with a word.
 TEST_F(CliInputs, APasswordFileOthersCanReadIsUsedWithAWarning) {
   ASSERT_EQ(CreateEngine(image_, "correct horse")->Embed("readable"), StatusOk);
@@ -252,6 +269,7 @@ TEST_F(CliInputs, APasswordFileOthersCanReadIsUsedWithAWarning) {
                               : "");
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace lumenkeep

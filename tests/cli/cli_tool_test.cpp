@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/image/carrier_image.h"
@@ -180,6 +181,9 @@ TEST_F(CliTool, LibpngNeverWritesToTheTerminal) {
   EXPECT_EQ(reveal.err, "");
 }
 
+#ifndef _WIN32
+// Unprivileged users, file size limits, hard links, injected faults and
+// /dev/full: Linux's means of making a save or a write fail.
 TEST_F(CliTool, SaveFailureExitsSevenSaysWhyAndLeavesTheImage) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
   const std::string locked = dir_.File("locked.png");
@@ -270,6 +274,7 @@ TEST_F(CliTool, AWriteErrorOnStandardOutputFailsEveryCommand) {
     EXPECT_EQ(r.err, c.err);
   }
 }
+#endif  // _WIN32
 
 TEST_F(CliTool, AnImageThatDoesNotLoadIsSaidBeforeAnyPasswordIsAsked) {
   // No password source at all: the image's problem comes first.
@@ -352,7 +357,7 @@ TEST_F(CliTool, HideWarnsOfA16BitPictureMadeFromAn8BitOneBeforeAskingThePassword
   test::WritePng(widened, 40, 40, PngKind::Rgb, 16,
                  [](int x, int y, int c) { return static_cast<uint16_t>(((x * 7 + y * 3 + c * 50) & 0xFF) * 257); });
   const std::string folder = dir_.File("folder");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string warning = "lumenkeep-cli: " + widened +
                               ": this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can "
                               "see it, so an 8-bit copy of the picture is better\n";

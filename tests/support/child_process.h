@@ -18,10 +18,12 @@ struct ChildOptions {
   long memoryLimit = -1;         // RLIMIT_AS in bytes, -1 for none (sanitizers need it unset)
 };
 
+#ifndef _WIN32
 // Runs `body` in a forked child and returns its result (0..255), or -1 when
 // the child did not exit normally. SIGXFSZ is ignored in the child, so that a
 // file size limit shows up as a failed write, as on a full disk.
 int RunInChild(const ChildOptions& options, const std::function<int()>& body);
+#endif
 
 // The user id tests switch to for checks that root would pass anyway.
 constexpr unsigned kNobodyUid = 65534;
@@ -35,7 +37,9 @@ struct CommandResult {
 
 // Runs a program with arguments (no shell), feeding `input` to its standard
 // input. `environment` entries ("NAME=value") replace the whole environment
-// when `replaceEnvironment` is set, else are added to it.
+// when `replaceEnvironment` is set, else are added to it. On Windows the
+// arguments are quoted as the C runtime splits them, the child has no
+// console, and `limits` are not applied.
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& environment = {}, bool replaceEnvironment = false,
                          const ChildOptions& limits = {});
