@@ -63,9 +63,13 @@ WINDOWS_BUILD_DIR ?= build-windows
 windows:
 	bash scripts/windows-build.sh $(WINDOWS_BUILD_DIR) lumenkeep lumenkeep-cli
 
+# The installer and the zip, in $(WINDOWS_BUILD_DIR)/package.
+windows-package:
+	bash scripts/windows-build.sh $(WINDOWS_BUILD_DIR) windows_package
+
 # The crypto, engine and command-line tests under Wine, carriers passed
-# between this and the Linux build both ways, and the desktop program driven
-# by key presses under Wine.
+# between this and the Linux build both ways, the desktop program driven by
+# key presses under Wine, and the installer installed and removed again.
 test-windows: programs
 	CMAKE_FLAGS="-DLUMENKEEP_LINUX_BUILD=$(abspath $(BUILD_DIR))" bash scripts/windows-build.sh $(WINDOWS_BUILD_DIR)
 	cd $(WINDOWS_BUILD_DIR) && $(CURDIR)/tests/with_display.sh ctest --output-on-failure -j $(JOBS)

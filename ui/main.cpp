@@ -16,6 +16,11 @@
 #include "ui/quarnapp.h"
 #include "ui/startup_text.h"
 
+#ifdef __WXMSW__
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 int main(int argc, char** argv) {
   // Answered before the toolkit starts, so that it works without a display.
   // Only as the single argument: anything else is an image path, and a file
@@ -26,8 +31,10 @@ int main(int argc, char** argv) {
   }
 
   std::setlocale(LC_ALL, "");
+#ifdef SIGXFSZ
   // A file size limit must show up as a failed save, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Ended by Ctrl-C in its terminal, a kill or a closed session, the program
   // leaves no temporary file behind and lets an in-place save finish first.
   lumenkeep::HandleInterruptions(nullptr);
@@ -36,7 +43,16 @@ int main(int argc, char** argv) {
   // message box about it could not be shown anyway.
   delete wxLog::SetActiveTarget(new wxLogStderr);
 
-  wxApp::SetInstance(new lumenkeep::ui::QuarnApp(lumenkeep::ui::StartupText(argc, argv)));
+#ifdef __WXMSW__
+  int wideArgc = 0;
+  wchar_t** wideArgv = CommandLineToArgvW(GetCommandLineW(), &wideArgc);
+  const wxString startupText = wideArgv != nullptr ? lumenkeep::ui::StartupText(wideArgc, wideArgv)
+                                                   : lumenkeep::ui::StartupText(argc, argv);
+  LocalFree(wideArgv);
+#else
+  const wxString startupText = lumenkeep::ui::StartupText(argc, argv);
+#endif
+  wxApp::SetInstance(new lumenkeep::ui::QuarnApp(startupText));
   // Only the program name goes to the toolkit, so that nothing on the command
   // line is taken as a toolkit option.
   int toolkitArgc = 1;

@@ -20,4 +20,15 @@ wxString StartupText(int argc, char** argv) {
   return wxString(joined.c_str(), SystemNarrowEncoding());
 }
 
+#ifdef __WXMSW__
+wxString StartupText(int argc, wchar_t** argv) {
+  wxString joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return joined;
+}
+#endif
+
 }  // namespace lumenkeep::ui

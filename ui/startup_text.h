@@ -14,4 +14,10 @@ namespace lumenkeep::ui {
 // image path.
 wxString StartupText(int argc, char** argv);
 
+#ifdef __WXMSW__
+// Windows: the same from the UTF-16 arguments, which hold any character of a
+// file's name whatever the code page.
+wxString StartupText(int argc, wchar_t** argv);
+#endif
+
 }  // namespace lumenkeep::ui
