@@ -41,3 +41,7 @@ function(lumenkeep_windows_resources target)
   set_source_files_properties(${dir}/${target}.rc PROPERTIES OBJECT_DEPENDS "${LUMENKEEP_ICO}")
   add_dependencies(${target} lumenkeep_ico)
 endfunction()
+
+# Release programs carry no symbol tables (a Windows debugger would want PDB
+# files, which MinGW does not make anyway).
+add_link_options($<$<CONFIG:Release>:-s>)

@@ -220,7 +220,12 @@ touch "$staging/.complete"
 # A finished cache appears in one step, so a killed build is never taken for one.
 rm -rf "$prefix"
 mv "$staging" "$prefix"
-# wx-config and the pkg-config files name the staging folder; point them here.
+# wx-config (a link, and a script) and the pkg-config files name the staging
+# folder; point them here.
 grep -rlI -- "$staging" "$prefix" | xargs -r sed -i "s#$staging#$prefix#g"
+find "$prefix" -type l | while read -r link; do
+  target=$(readlink "$link")
+  case $target in "$staging"/*) ln -sfn "$prefix${target#"$staging"}" "$link" ;; esac
+done
 log "built in $(( $(date +%s) - start )) s into $prefix"
 echo "$prefix"

@@ -8,15 +8,14 @@
 # other way round: both formats, PNG and BMP, with messages, passwords and
 # file names beyond ASCII.
 #
-#   carriers_across_builds.sh LINUX_CLI WINDOWS_CLI.exe COVERS_DIR
+#   carriers_across_builds.sh LINUX_CLI WINDOWS_CLI.exe
 #
-# COVERS_DIR holds the pinned test pictures; the Windows program runs under
-# Wine through wine_run.sh.
+# The covers are made with ImageMagick; the Windows program runs under Wine
+# through wine_run.sh.
 set -euo pipefail
 
 linux_cli=$(realpath "$1")
 windows_cli=$(realpath "$2")
-covers=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/wine_run.sh
 # wine_run.sh finds the build's Wine prefix from the folder it starts in;
@@ -36,11 +35,19 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # LF, Ctrl-Z) so that any translation on the way shows.
 printf 'Grüße aus Köln – 秘密のメモ 🗝\r\nzweite Zeile\n\x1a' >message.bin
 printf 'pässwörd ключ 鍵\n' >password.txt
+chmod 600 password.txt
+
+# Noisy covers of each kind the formats treat apart: 8-bit RGB, RGBA and
+# 16-bit PNG, 24-bit BMP.
+convert -size 160x120 xc:gray +noise Random -depth 8 PNG24:rgb.png
+convert -size 160x120 xc:gray +noise Random -alpha set -channel A -evaluate set 80% +channel -depth 8 PNG32:rgba.png
+convert -size 160x120 xc:gray +noise Random -depth 16 PNG48:rgb16.png
+convert -size 160x120 xc:gray +noise Random -depth 8 BMP3:rgb.bmp
 
 run_linux() { "$linux_cli" "$@"; }
 run_windows() { "$wine_run" "$windows_cli" "$@"; }
 
-for cover in rgb.png rgb.bmp; do
+for cover in rgb.png rgba.png rgb16.png rgb.bmp; do
   extension=${cover##*.}
   for format in default sealed; do
     sealed=(); [ "$format" = sealed ] && sealed=(--sealed)
@@ -48,7 +55,7 @@ for cover in rgb.png rgb.bmp; do
       writer=run_linux reader=run_windows
       [ "$direction" = windows-to-linux ] && writer=run_windows reader=run_linux
       name="Träume $format 夢.$extension"
-      cp "$covers/$cover" "$name"
+      cp "$cover" "$name"
       if ! $writer hide "$name" "${sealed[@]}" --message-file message.bin --password-file password.txt \
           >hide.out 2>&1; then
         fail "$direction $cover $format: hide failed: $(cat hide.out)"

@@ -9,7 +9,7 @@
 # a message typed and hidden with Encrypt is read back by the Linux build, and
 # a message the Linux build hid comes out of Decrypt into the message field.
 #
-#   gui_under_wine.sh LUMENKEEP.exe LINUX_CLI COVER.png [SCREENSHOT_DIR]
+#   gui_under_wine.sh LUMENKEEP.exe LINUX_CLI [SCREENSHOT_DIR]
 #
 # With SCREENSHOT_DIR, the main window and the password dialog are saved there
 # as windows-main.png and windows-password.png.
@@ -17,13 +17,12 @@ set -euo pipefail
 
 exe=$(realpath "$1")
 linux_cli=$(realpath "$2")
-cover=$(realpath "$3")
-shots=${4:+$(realpath "$4")}
+shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 export LUMENKEEP_WINEPREFIX=${LUMENKEEP_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wineprefix}
 export LC_ALL=C.UTF-8
 
-for tool in xdotool xclip import; do
+for tool in xdotool xclip import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing" >&2; exit 77; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "run me through tests/with_display.sh" >&2; exit 1; }
@@ -39,7 +38,11 @@ trap cleanup EXIT
 cd "$work"
 
 password='Wine-Probe 42'
+# A noisy picture with room for a few hundred bytes.
+convert -size 240x160 xc:gray +noise Random -depth 8 PNG24:cover.png
+cover=$work/cover.png
 printf '%s\n' "$password" >password.txt
+chmod 600 password.txt
 
 # Waits up to 60 s for a visible window whose title matches; prints its id.
 window_named() {
@@ -96,6 +99,13 @@ xdotool key Tab
 xdotool type --delay 40 "$password"
 sleep 0.3
 shoot windows-password.png
+# Shown and masked again (the field's mask character switched in place): the
+# password typed stays what is used.
+xdotool key --clearmodifiers alt+s
+sleep 0.3
+shoot windows-password-shown.png
+xdotool key --clearmodifiers alt+s
+sleep 0.3
 xdotool key Return
 window_gone "Enter Password"
 revealed=
@@ -116,12 +126,17 @@ secret='Hidden by the Linux build – Grüße, 秘密'
 printf '%s' "$secret" | "$linux_cli" hide "Geheimnis.png" --password-file password.txt
 start_program "Geheimnis.png"
 xdotool key --clearmodifiers alt+d
-window_named "Enter Password" >/dev/null
+window_named "^Decrypt$" >/dev/null
 xdotool type --delay 40 "$password"
+sleep 0.3
+shoot windows-decrypt.png
 xdotool key Return
-window_gone "Enter Password"
+window_gone "^Decrypt$"
 sleep 1
-# The message field holds the message: select it and copy it out.
+# The message field holds the message: select it and copy it out. (On
+# Windows the button's mnemonic moved the focus to the button; a click in
+# the field brings it back.)
+xdotool mousemove --window "$main" 200 100 click 1
 shown=
 for _ in $(seq 50); do
   xdotool key --clearmodifiers ctrl+a ctrl+c
