@@ -29,7 +29,7 @@ log() { echo "windows-deps: $*" >&2; }
 
 # ---- Packages ------------------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64
-          wine64 wine nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool xclip openbox imagemagick
+          wine64 wine fonts-wine fonts-liberation nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool xclip openbox imagemagick
           libpng-dev libsodium-dev libwxgtk3.2-dev nettle-dev)
 missing=()
 for p in "${packages[@]}"; do
