@@ -16,16 +16,21 @@ void ShowError(const wxString& text, const wxString& detail) {
 
 void ShowMissingImage() { wxMessageBox("Please select an image", "Missing image", wxOK | wxICON_EXCLAMATION); }
 
-std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what) {
-  std::optional<SecretBytes> bytes = ToLocaleBytes(text);
+namespace {
+
+std::optional<SecretBytes> Complained(std::optional<SecretBytes> bytes, const wxString& what) {
   if (!bytes) ShowError(what + " contains characters that this system's text encoding cannot represent.");
   return bytes;
 }
 
+}  // namespace
+
+std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString& what) {
+  return Complained(ToLocaleBytes(text), what);
+}
+
 std::optional<SecretBytes> PathBytesOrComplain(const wxString& path) {
-  std::optional<SecretBytes> bytes = ToPathBytes(path);
-  if (!bytes) ShowError("The image path contains characters that this system's text encoding cannot represent.");
-  return bytes;
+  return Complained(ToPathBytes(path), "The image path");
 }
 
 }  // namespace lumenkeep::ui

@@ -11,24 +11,26 @@
 
 namespace lumenkeep::ui {
 
-wxString StartupText(int argc, char** argv) {
-  std::string joined;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) joined += ' ';
-    joined += argv[i];
-  }
-  return wxString(joined.c_str(), SystemNarrowEncoding());
-}
+namespace {
 
-#ifdef __WXMSW__
-wxString StartupText(int argc, wchar_t** argv) {
-  wxString joined;
+template <typename Char>
+std::basic_string<Char> JoinedArguments(int argc, Char** argv) {
+  std::basic_string<Char> joined;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) joined += ' ';
+    if (i > 1) joined += Char(' ');
     joined += argv[i];
   }
   return joined;
 }
+
+}  // namespace
+
+wxString StartupText(int argc, char** argv) {
+  return wxString(JoinedArguments(argc, argv).c_str(), SystemNarrowEncoding());
+}
+
+#ifdef __WXMSW__
+wxString StartupText(int argc, wchar_t** argv) { return wxString(JoinedArguments(argc, argv)); }
 #endif
 
 }  // namespace lumenkeep::ui

@@ -34,11 +34,26 @@ bool DecodeInto(const wxMBConv& conversion, const std::string& bytes, wxString& 
   return true;
 }
 
-// The locale encoding's length of `text` with its terminating NUL, or
-// wxCONV_FAILED. wxString keeps a NUL behind its characters; passing it
-// keeps the converter from copying the text to terminate it.
-size_t EncodedLengthWithNul(const wxString& text) {
-  return SystemNarrowEncoding().FromWChar(nullptr, 0, text.wc_str(), text.length() + 1);
+// `encoding`'s length of `text` with its terminating NUL, or wxCONV_FAILED.
+// wxString keeps a NUL behind its characters; passing it keeps the converter
+// from copying the text to terminate it.
+size_t EncodedLengthWithNul(const wxMBConv& encoding, const wxString& text) {
+  return encoding.FromWChar(nullptr, 0, text.wc_str(), text.length() + 1);
+}
+
+// `text` in `encoding`, straight into storage for secrets; nothing when a
+// character cannot be encoded.
+std::optional<SecretBytes> EncodeWith(const wxMBConv& encoding, const wxString& text) {
+  SecretBytes bytes;
+  if (text.empty()) return bytes;
+  const size_t needed = EncodedLengthWithNul(encoding, text);
+  if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
+  bytes.Resize(needed);
+  if (encoding.FromWChar(bytes.data(), needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
+    return std::nullopt;
+  }
+  bytes.Resize(needed - 1);  // the terminating NUL
+  return bytes;
 }
 
 }  // namespace
@@ -75,31 +90,11 @@ SecretText PieceOf(const wxString& text, size_t start, size_t length) {
   return SecretText(wxString(text.wc_str() + start, length));
 }
 
-std::optional<SecretBytes> ToLocaleBytes(const wxString& text) {
-  SecretBytes bytes;
-  if (text.empty()) return bytes;
-  const size_t needed = EncodedLengthWithNul(text);
-  if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
-  bytes.Resize(needed);
-  if (SystemNarrowEncoding().FromWChar(bytes.data(), needed, text.wc_str(), text.length() + 1) == wxCONV_FAILED) {
-    return std::nullopt;
-  }
-  bytes.Resize(needed - 1);  // the terminating NUL
-  return bytes;
-}
+std::optional<SecretBytes> ToLocaleBytes(const wxString& text) { return EncodeWith(SystemNarrowEncoding(), text); }
 
 std::optional<SecretBytes> ToPathBytes(const wxString& path) {
 #ifdef __WXMSW__
-  SecretBytes bytes;
-  if (path.empty()) return bytes;
-  const size_t needed = wxConvUTF8.FromWChar(nullptr, 0, path.wc_str(), path.length() + 1);
-  if (needed == wxCONV_FAILED || needed == 0) return std::nullopt;
-  bytes.Resize(needed);
-  if (wxConvUTF8.FromWChar(bytes.data(), needed, path.wc_str(), path.length() + 1) == wxCONV_FAILED) {
-    return std::nullopt;
-  }
-  bytes.Resize(needed - 1);  // the terminating NUL
-  return bytes;
+  return EncodeWith(wxConvUTF8, path);
 #else
   return ToLocaleBytes(path);
 #endif
@@ -113,7 +108,7 @@ SecretText FromLocaleBytes(const std::string& bytes) {
 
 int StoredByteCount(const wxString& text) {
   if (text.empty()) return 0;
-  const size_t withNul = EncodedLengthWithNul(text);
+  const size_t withNul = EncodedLengthWithNul(SystemNarrowEncoding(), text);
   return static_cast<int>(withNul == wxCONV_FAILED || withNul == 0 ? text.length() : withNul - 1);
 }
 

@@ -12,22 +12,12 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/files/interruption_slots.h"
+
 namespace lumenkeep {
 namespace {
 
-// A slot goes Free -> Filling -> Armed -> Free while its owner uses it. A
-// handler takes an armed slot to Removing and never gives it back: the
-// program is ending, and the path must not change under the handler.
-enum SlotState : int { kFree, kFilling, kArmed, kRemoving };
-
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[PATH_MAX];
-};
-
-// A save names at most two files at once; a few saves may run side by side.
-constexpr int kSlotCount = 16;
-Slot g_slots[kSlotCount];
+interruption::FileSlots<char, PATH_MAX> g_files;
 
 std::atomic<int> g_holdDepth{0};
 std::atomic<int> g_heldSignal{0};
@@ -38,10 +28,7 @@ constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need lock-free atomics");
 
 void RemoveRegisteredFiles() {
-  for (Slot& slot : g_slots) {
-    int armed = kArmed;
-    if (slot.state.compare_exchange_strong(armed, kRemoving)) ::unlink(slot.path);
-  }
+  g_files.RemoveArmed([](const char* path) { ::unlink(path); });
 }
 
 // The signal is blocked while its handler runs; raised again with the default
@@ -96,38 +83,11 @@ void InstallInterruptionHandlers(void (*programCleanup)()) {
   }
 }
 
-RemoveOnInterruption::RemoveOnInterruption(const std::string& path) {
-  if (path.empty() || path.size() >= PATH_MAX) return;
-  for (int i = 0; i < kSlotCount; ++i) {
-    int free = kFree;
-    if (!g_slots[i].state.compare_exchange_strong(free, kFilling)) continue;
-    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-    g_slots[i].state.store(kArmed);
-    slot_ = i;
-    return;
-  }
-}
-
-RemoveOnInterruption::~RemoveOnInterruption() { Forget(); }
-
-RemoveOnInterruption::RemoveOnInterruption(RemoveOnInterruption&& other) noexcept : slot_(other.slot_) {
-  other.slot_ = -1;
-}
-
-RemoveOnInterruption& RemoveOnInterruption::operator=(RemoveOnInterruption&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    slot_ = other.slot_;
-    other.slot_ = -1;
-  }
-  return *this;
-}
+RemoveOnInterruption::RemoveOnInterruption(const std::string& path) : slot_(g_files.Arm(path)) {}
 
 void RemoveOnInterruption::Forget() {
   if (slot_ < 0) return;
-  int armed = kArmed;
-  // Fails only when a handler is already removing the file: leave the slot to it.
-  g_slots[slot_].state.compare_exchange_strong(armed, kFree);
+  g_files.Disarm(slot_);
   slot_ = -1;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace lumenkeep {
 
@@ -34,9 +35,15 @@ class RemoveOnInterruption {
  public:
   RemoveOnInterruption() = default;
   explicit RemoveOnInterruption(const std::string& path);
-  ~RemoveOnInterruption();
-  RemoveOnInterruption(RemoveOnInterruption&& other) noexcept;
-  RemoveOnInterruption& operator=(RemoveOnInterruption&& other) noexcept;
+  ~RemoveOnInterruption() { Forget(); }
+  RemoveOnInterruption(RemoveOnInterruption&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
+  RemoveOnInterruption& operator=(RemoveOnInterruption&& other) noexcept {
+    if (this != &other) {
+      Forget();
+      slot_ = std::exchange(other.slot_, -1);
+    }
+    return *this;
+  }
   RemoveOnInterruption(const RemoveOnInterruption&) = delete;
   RemoveOnInterruption& operator=(const RemoveOnInterruption&) = delete;
 

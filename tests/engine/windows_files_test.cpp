@@ -343,6 +343,43 @@ struct AccessCase {
   bool ownerOnly;
 };
 
+// What the access list of a file says, read as a user's program reads it.
+struct AccessList {
+  bool opened = false;         // the file could be opened to read its security
+  DWORD error = ERROR_SUCCESS;  // of GetSecurityInfo; anything else means none to see
+  bool readControl = false;     // its descriptor's control bits could be read
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  int entries = -1;             // -1: no list at all (everyone may do anything)
+  bool onlyTheUser = false;     // one entry, granting the current user everything
+};
+
+AccessList ReadAccessList(const std::string& path) {
+  AccessList list;
+  Handle file(::CreateFileW(WidePath(path).c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  list.opened = file.valid();
+  if (!list.opened) return list;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  list.error = ::GetSecurityInfo(file.h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                 nullptr, &descriptor);
+  if (list.error != ERROR_SUCCESS) return list;
+  DWORD revision = 0;
+  list.readControl = ::GetSecurityDescriptorControl(descriptor, &list.control, &revision) != 0;
+  list.entries = dacl == nullptr ? -1 : dacl->AceCount;
+  void* ace = nullptr;
+  const std::vector<unsigned char> user = CurrentUser();
+  if (list.entries == 1 && ::GetAce(dacl, 0, &ace) && !user.empty()) {
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    list.onlyTheUser = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                       ::EqualSid(const_cast<DWORD*>(&allowed->SidStart),
+                                  reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) &&
+                       (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+  }
+  ::LocalFree(descriptor);
+  return list;
+}
+
 class NewFileAccess : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(NewFileAccess, OwnerOnlyFilesGrantTheUserAloneAndInheritNothing) {
@@ -351,37 +388,16 @@ TEST_P(NewFileAccess, OwnerOnlyFilesGrantTheUserAloneAndInheritNothing) {
   const std::string path = dir.File("secret.txt");
   ASSERT_TRUE(ReplaceFile(path, Writes("the message"), GetParam().mode));
   EXPECT_EQ(ReadText(path), "the message");
-  Handle file(::CreateFileW(WidePath(path).c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file.valid());
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD got = ::GetSecurityInfo(file.h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                      nullptr, &descriptor);
-  if (got != ERROR_SUCCESS) {
-    GTEST_SKIP() << "the system gives no access list of files here (error " << got << ")";
+  const AccessList list = ReadAccessList(path);
+  ASSERT_TRUE(list.opened);
+  if (list.error != ERROR_SUCCESS) {
+    GTEST_SKIP() << "the system gives no access list of files here (error " << list.error << ")";
   }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
-  const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
-  bool onlyTheUser = dacl != nullptr && dacl->AceCount == 1;
-  if (onlyTheUser) {
-    void* ace = nullptr;
-    ASSERT_TRUE(::GetAce(dacl, 0, &ace));
-    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-    const std::vector<unsigned char> user = CurrentUser();
-    ASSERT_FALSE(user.empty());
-    onlyTheUser = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-                  ::EqualSid(const_cast<DWORD*>(&allowed->SidStart),
-                             reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) &&
-                  (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
-  }
-  const int aces = dacl == nullptr ? -1 : dacl->AceCount;
-  ::LocalFree(descriptor);
-  EXPECT_EQ(isProtected, GetParam().ownerOnly) << "control " << control << ", " << aces << " entries";
+  ASSERT_TRUE(list.readControl);
+  const bool isProtected = (list.control & SE_DACL_PROTECTED) != 0;
+  EXPECT_EQ(isProtected, GetParam().ownerOnly) << "control " << list.control << ", " << list.entries << " entries";
   if (GetParam().ownerOnly) {
-    EXPECT_TRUE(onlyTheUser);
+    EXPECT_TRUE(list.onlyTheUser);
   }
 }
 
@@ -397,22 +413,14 @@ TEST(WindowsFiles, RevealedMessagesAreSavedForTheUserAlone) {
   const std::string path = dir.File("message.txt");
   std::string problem;
   ASSERT_TRUE(SavePrivateFile(path, "the message", &problem)) << problem;
-  Handle file(::CreateFileW(WidePath(path).c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file.valid());
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL dacl = nullptr;
-  const DWORD got = ::GetSecurityInfo(file.h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                      nullptr, &descriptor);
-  if (got != ERROR_SUCCESS) {
-    GTEST_SKIP() << "the system gives no access list of files here (error " << got << ")";
+  const AccessList list = ReadAccessList(path);
+  ASSERT_TRUE(list.opened);
+  if (list.error != ERROR_SUCCESS) {
+    GTEST_SKIP() << "the system gives no access list of files here (error " << list.error << ")";
   }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
-  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
-  EXPECT_TRUE(dacl != nullptr && dacl->AceCount == 1);
-  ::LocalFree(descriptor);
+  ASSERT_TRUE(list.readControl);
+  EXPECT_NE(list.control & SE_DACL_PROTECTED, 0);
+  EXPECT_TRUE(list.entries == 1);
 }
 
 TEST(WindowsFiles, StaleTemporariesAreRemovedAndHeldOnesKept) {

@@ -9,29 +9,17 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstring>
+#include <string>
 
 #include "engine/files/interruption.h"
+#include "engine/files/interruption_slots.h"
 #include "engine/files/windows/win32_text.h"
 
 namespace lumenkeep {
 namespace {
 
-// A slot goes Free -> Filling -> Armed -> Free while its owner uses it. A
-// handler takes an armed slot to Removing and never gives it back.
-enum SlotState : int { kFree, kFilling, kArmed, kRemoving };
-
-// Long enough for any path a save writes beside a file; a longer one is
-// not watched (the file is then left, as it would be after a kill).
-constexpr std::size_t kPathRoom = 4096;
-
-struct Slot {
-  std::atomic<int> state{kFree};
-  wchar_t path[kPathRoom];
-};
-
-constexpr int kSlotCount = 16;
-Slot g_slots[kSlotCount];
+// Long enough for any path a save writes beside a file.
+interruption::FileSlots<wchar_t, 4096> g_files;
 
 std::atomic<int> g_holdDepth{0};
 std::atomic<bool> g_interruptionWaiting{false};
@@ -39,12 +27,9 @@ std::atomic<bool> g_secondInterruption{false};
 std::atomic<void (*)()> g_programCleanup{nullptr};
 
 void RemoveRegisteredFiles() {
-  for (Slot& slot : g_slots) {
-    int armed = kArmed;
-    // A file still open for writing here cannot be removed by name; it was
-    // created to be deleted when its handle closes, which ending does.
-    if (slot.state.compare_exchange_strong(armed, kRemoving)) ::DeleteFileW(slot.path);
-  }
+  // A file still open for writing here cannot be removed by name; it was
+  // created to be deleted when its handle closes, which ending does.
+  g_files.RemoveArmed([](const wchar_t* path) { ::DeleteFileW(path); });
 }
 
 BOOL WINAPI OnControl(DWORD event) {
@@ -71,36 +56,12 @@ void InstallInterruptionHandlers(void (*programCleanup)()) {
 
 RemoveOnInterruption::RemoveOnInterruption(const std::string& path) {
   std::wstring wide;
-  if (path.empty() || !Utf8ToUtf16(path, &wide) || wide.size() >= kPathRoom) return;
-  for (int i = 0; i < kSlotCount; ++i) {
-    int free = kFree;
-    if (!g_slots[i].state.compare_exchange_strong(free, kFilling)) continue;
-    std::memcpy(g_slots[i].path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    g_slots[i].state.store(kArmed);
-    slot_ = i;
-    return;
-  }
-}
-
-RemoveOnInterruption::~RemoveOnInterruption() { Forget(); }
-
-RemoveOnInterruption::RemoveOnInterruption(RemoveOnInterruption&& other) noexcept : slot_(other.slot_) {
-  other.slot_ = -1;
-}
-
-RemoveOnInterruption& RemoveOnInterruption::operator=(RemoveOnInterruption&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    slot_ = other.slot_;
-    other.slot_ = -1;
-  }
-  return *this;
+  if (Utf8ToUtf16(path, &wide)) slot_ = g_files.Arm(wide);
 }
 
 void RemoveOnInterruption::Forget() {
   if (slot_ < 0) return;
-  int armed = kArmed;
-  g_slots[slot_].state.compare_exchange_strong(armed, kFree);
+  g_files.Disarm(slot_);
   slot_ = -1;
 }
 
