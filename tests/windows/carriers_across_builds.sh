@@ -61,6 +61,13 @@ for cover in rgb.png rgba.png rgb16.png rgb.bmp; do
         fail "$direction $cover $format: hide failed: $(cat hide.out)"
         continue
       fi
+      # A writer that ends early (a Wine program whose server went away ends
+      # with status 0) leaves the cover as it was: say so, rather than blame
+      # the reader.
+      if cmp -s "$cover" "$name"; then
+        fail "$direction $cover $format: hide reported success but left the picture unchanged: $(cat hide.out)"
+        continue
+      fi
       if ! $reader reveal "$name" --password-file password.txt >revealed.bin 2>reveal.err; then
         fail "$direction $cover $format: reveal failed: $(cat reveal.err)"
         continue

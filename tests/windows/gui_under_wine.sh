@@ -19,7 +19,11 @@ exe=$(realpath "$1")
 linux_cli=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
-export LUMENKEEP_WINEPREFIX=${LUMENKEEP_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wineprefix}
+# A Wine prefix of this test's own: the cleanup below stops its wineserver,
+# and every Wine program of a prefix dies with its server, reporting success
+# (status 0) to whoever started it. Other tests run theirs meanwhile in the
+# build's shared prefix.
+export LUMENKEEP_WINEPREFIX=${LUMENKEEP_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wineprefix-desktop}
 export LC_ALL=C.UTF-8
 
 for tool in xdotool xclip import convert; do

@@ -40,7 +40,9 @@ if ! ls -A | grep -q 'lumenkeep-tmp'; then
   echo "FAIL: the save ended before it could be interrupted: $(cat hide.out)" >&2
   exit 1
 fi
-pkill -INT -f "lumenkeep-cli.exe hide picture.png" || { echo "FAIL: no tool to interrupt" >&2; exit 1; }
+# wine_run.sh and Wine's loader exec the program, so the runner is the tool
+# itself: only this test's tool is interrupted, not another test's.
+kill -INT "$runner" || { echo "FAIL: no tool to interrupt" >&2; exit 1; }
 status=0
 wait "$runner" || status=$?
 
