@@ -104,7 +104,8 @@ class Program:
         # The toolkit's bridge to the accessibility bus stays on.
         env.pop("NO_AT_BRIDGE", None)
         env.update(extra_env or {})
-        self.process = subprocess.Popen([os.path.abspath(program), self.image], cwd=self.folder, env=env)
+        # Relative to its folder, so that the path field reads well.
+        self.process = subprocess.Popen([os.path.abspath(program), "photo.png"], cwd=self.folder, env=env)
 
     def close(self):
         if self.process.poll() is None:
