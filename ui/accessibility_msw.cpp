@@ -50,7 +50,7 @@ StoredAccessible* AccessibleOf(wxWindow* window) {
   return set;
 }
 
-void Announce(wxWindow* window, wxAccEvent what) { wxAccessible::NotifyEvent(what, window, wxOBJID_CLIENT, wxACC_SELF); }
+void Announce(wxWindow* window, int what) { wxAccessible::NotifyEvent(what, window, wxOBJID_CLIENT, wxACC_SELF); }
 
 }  // namespace
 
