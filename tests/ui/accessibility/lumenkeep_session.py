@@ -103,6 +103,10 @@ class Program:
         env["XDG_CONFIG_HOME"] = os.path.join(self.folder, "config")
         # The toolkit's bridge to the accessibility bus stays on.
         env.pop("NO_AT_BRIDGE", None)
+        # The texts checked are the English ones, with the numbers grouped
+        # by a comma.
+        env.pop("LANGUAGE", None)
+        env["LC_ALL"] = "C.UTF-8"
         env.update(extra_env or {})
         # Relative to its folder, so that the path field reads well.
         self.process = subprocess.Popen([os.path.abspath(program), "photo.png"], cwd=self.folder, env=env)
