@@ -141,6 +141,7 @@ def main():
         application = session.wait_for("the program on the accessibility bus",
                                         lambda: find_application(program.process.pid), 30)
         main_window = session.wait_for("the main window", lambda: top_window(application, "photo.png \u2013 Lumenkeep"))
+        session.activate("photo.png \u2013 Lumenkeep")
         session.wait_for("the message field to take the focus",
                          lambda: (focused(main_window) or Atspi.Accessible).name == "Message")
 

@@ -81,6 +81,14 @@ def type_text(text):
     time.sleep(0.4)
 
 
+def activate(title):
+    """Gives the window the keyboard focus, whatever window had it before: a
+    window left by an earlier test keeps it otherwise."""
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, "windowactivate", "--sync"],
+                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+    time.sleep(0.3)
+
+
 def wait_for(what, predicate, seconds=15):
     deadline = time.monotonic() + seconds
     while True:

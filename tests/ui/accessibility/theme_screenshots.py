@@ -79,6 +79,14 @@ def find_application(pid):
     return None
 
 
+def focused(window):
+    Atspi.Accessible.clear_cache(window)
+    for accessible in descendants(window):
+        if accessible.getState().contains(pyatspi.STATE_FOCUSED):
+            return accessible
+    return None
+
+
 def level_bar(window, name):
     Atspi.Accessible.clear_cache(window)
     for accessible in descendants(window):
@@ -211,6 +219,9 @@ def run_theme(program_path, out, theme, env, scale, sizes):
         title = "photo.png \u2013 Lumenkeep"
         main_window = session.wait_for("the main window", lambda: top_window(application, title))
         bar = session.wait_for("the level bar", lambda: level_bar(main_window, "Space used"))
+        session.activate(title)
+        session.wait_for("the message field to take the focus",
+                         lambda: (focused(main_window) or Atspi.Accessible).name == "Message")
         capacity = int(bar.description.rsplit(" of ", 1)[1].split()[0].replace(",", ""))
         # About half the image: the caption crosses the end of the fill.
         message = ("Meet me at the old mill at nine. Bring the map and the lantern. " * 20)[:capacity * 9 // 20]
