@@ -31,7 +31,7 @@ def in_private_session(argv):
         return
     runner = shutil.which("dbus-run-session")
     if runner is None:
-        skip("dbus-run-session is missing (Debian package dbus-daemon)")
+        skip("dbus-run-session is missing (Debian package dbus)")
     env = dict(os.environ)
     env[SESSION_MARK] = "1"
     os.execve(runner, [runner, "--", sys.executable] + argv, env)
