@@ -37,6 +37,7 @@ THEMES = [
     ("light", {}, 1),  # the reference for the size at twice the density; not kept
     ("dark", {"GTK_THEME": "Adwaita:dark"}, 1),
     ("highcontrast", {"GTK_THEME": "HighContrast"}, 1),
+    ("highcontrast-inverse", {"GTK_THEME": "HighContrastInverse"}, 1),
     ("hidpi", {"GDK_SCALE": "2"}, 2),
 ]
 
