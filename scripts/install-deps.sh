@@ -15,6 +15,7 @@ packages=(
   libgcrypt20-dev nettle-dev libssl-dev libcrypto++-dev
   libsodium-dev
   xvfb xauth x11-utils time openbox xdotool
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
   clang libclang-rt-14-dev

@@ -7,6 +7,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+#include "ui/accessibility.h"
+
 namespace lumenkeep::ui {
 
 BarSize::BarSize(wxWindow* parent)
@@ -20,6 +22,8 @@ BarSize::BarSize(wxWindow* parent)
   Bind(wxEVT_PAINT, &BarSize::OnPaint, this);
   Bind(wxEVT_ERASE_BACKGROUND, &BarSize::OnEraseBackground, this);
   Bind(wxEVT_SIZE, &BarSize::OnSize, this);
+  SetAccessibleRole(this, AccessibleRole::LevelBar);
+  UpdateAccessible();
 }
 
 BarSize::~BarSize() = default;
@@ -27,18 +31,21 @@ BarSize::~BarSize() = default;
 void BarSize::SetMax(int newMaximum) {
   maximum = newMaximum;
   UpdateToolTip();
+  UpdateAccessible();
   Refresh(true);
 }
 
 void BarSize::SetValue(int newValue) {
   value = newValue;
   UpdateToolTip();
+  UpdateAccessible();
   Refresh(true);
 }
 
 void BarSize::SetText(const wxString& caption) {
   if (caption == text) return;
   text = caption;
+  UpdateAccessible();
   Refresh(true);
 }
 
@@ -46,12 +53,26 @@ void BarSize::SetUnit(const wxString& newUnit) {
   unit = newUnit;
   // No tooltip until a value or maximum is set, as before the unit was.
   if (!GetToolTipText().empty()) UpdateToolTip();
+  UpdateAccessible();
   Refresh(true);
 }
 
 void BarSize::AddColourStop(float position, const wxColour& colour) { InsertColourStop(stops, {position, colour}); }
 
+void BarSize::SetAccessibleLabel(const wxString& label) {
+  accessibleLabel = label;
+  UpdateAccessible();
+}
+
 void BarSize::UpdateToolTip() { SetToolTip(BarTooltip(value, maximum, unit)); }
+
+void BarSize::UpdateAccessible() {
+  // The words of the caption the bar draws, which sighted users read.
+  const wxString shown = BarCaption(text, value, maximum, unit);
+  SetAccessibleName(this, accessibleLabel.empty() ? shown : accessibleLabel);
+  SetAccessibleDescription(this, LevelBarSpeech(accessibleLabel, shown));
+  SetAccessibleValue(this, shown);
+}
 
 void BarSize::OnPaint(wxPaintEvent&) {
   wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
@@ -59,19 +80,40 @@ void BarSize::OnPaint(wxPaintEvent&) {
   dc.Clear();
   const wxSize size = GetSize();
 
+  int fillWidth = 0;
+  wxColour fillColour;
   if (maximum > 0) {
-    dc.SetBrush(wxBrush(InterpolateFillColour(stops, startColour, endColour, value, maximum), wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(0, 0, FillWidth(size.GetWidth(), value, maximum), size.GetHeight());
+    fillColour = InterpolateFillColour(stops, startColour, endColour, value, maximum);
+    fillWidth = FillWidth(size.GetWidth(), value, maximum);
+    dc.SetBrush(wxBrush(fillColour, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(0, 0, fillWidth, size.GetHeight());
   }
 
+  // The theme's text colour, not black: on a dark theme a black border and
+  // caption would vanish into the background.
+  const wxColour foreground = GetForegroundColour();
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID));
+  dc.SetPen(wxPen(foreground, 1, wxPENSTYLE_SOLID));
   dc.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
 
   const wxString caption = BarCaption(text, value, maximum, unit);
+  dc.SetFont(GetFont());
   wxCoord textWidth = 0, textHeight = 0;
   dc.GetTextExtent(caption, &textWidth, &textHeight);
-  dc.DrawText(caption, (size.GetWidth() - textWidth) / 2, (size.GetHeight() - textHeight) / 2);
+  const wxPoint at((size.GetWidth() - textWidth) / 2, (size.GetHeight() - textHeight) / 2);
+  // The caption crosses the end of the fill: over the fill in black or
+  // white, whichever stands out from its colour, over the rest in the
+  // theme's text colour.
+  if (fillWidth > 0) {
+    wxDCClipper overFill(dc, wxRect(0, 0, fillWidth, size.GetHeight()));
+    dc.SetTextForeground(ContrastingTextColour(fillColour));
+    dc.DrawText(caption, at);
+  }
+  if (fillWidth < size.GetWidth()) {
+    wxDCClipper overBackground(dc, wxRect(fillWidth, 0, size.GetWidth() - fillWidth, size.GetHeight()));
+    dc.SetTextForeground(foreground);
+    dc.DrawText(caption, at);
+  }
 }
 
 void BarSize::OnEraseBackground(wxEraseEvent&) {

@@ -29,6 +29,9 @@ class BarSize : public wxPanel {
   // tooltip: "characters" unless set.
   void SetUnit(const wxString& newUnit);
   void AddColourStop(float position, const wxColour& colour);
+  // What a screen reader calls the bar ("Space used"); it also hears what
+  // the bar shows, and again whenever that changes.
+  void SetAccessibleLabel(const wxString& label);
 
   int GetMax() const { return maximum; }
   int GetValue() const { return value; }
@@ -44,11 +47,13 @@ class BarSize : public wxPanel {
   void OnEraseBackground(wxEraseEvent& event);
   void OnSize(wxSizeEvent& event);
   void UpdateToolTip();
+  void UpdateAccessible();
 
   int maximum = -1;
   int value = 0;
   wxString text;
   wxString unit = "characters";
+  wxString accessibleLabel;
 };
 
 }  // namespace lumenkeep::ui

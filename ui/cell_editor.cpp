@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include "ui/accessibility.h"
 #include "ui/text_conversion.h"
 
 namespace lumenkeep::ui {
@@ -35,6 +36,10 @@ void CellEditor::Start(long row, int column) {
   row_ = row;
   column_ = column;
   editing_ = true;
+  // Named after its column ("Key", "Value"), as a screen reader says it.
+  wxListItem heading;
+  heading.SetMask(wxLIST_MASK_TEXT);
+  if (list_->GetColumn(column, heading)) SetAccessibleName(field_, heading.GetText());
   field_->ChangeValue(SecretText(list_->GetItemText(row, column)).str());
   field_->Show();
   field_->Raise();

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ui/accessibility.h"
 #include "ui/barsize.h"
 #include "ui/password_mask.h"
 #include "ui/strength_rating.h"
@@ -106,6 +107,9 @@ wxSizer* DialogPW::CreateFields(wxWindow* panel) {
   fieldsSizer->Add(showCheck);
   fieldsSizer->AddSpacer(0);
   fieldsSizer->Add(strengthBar, wxSizerFlags().Expand());
+  LabelWith(passwordText, passwordLabel);
+  LabelWith(confirmText, confirmLabel);
+  strengthBar->SetAccessibleLabel(_("Password strength"));
   return fieldsSizer;
 }
 

@@ -25,6 +25,7 @@
 
 #include "engine/formats/impexp.h"
 #include "ui/about_box.h"
+#include "ui/accessibility.h"
 #include "ui/app_icon.h"
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
@@ -94,6 +95,16 @@ void Frame::CreateControls(const wxString& initialPath) {
   cellEditor = std::make_unique<CellEditor>(
       keyList, [this](long row, int column, const wxString& text) { CellEdited(row, column, text); });
   CreateStatusBar(1);
+  NameForScreenReaders();
+}
+
+void Frame::NameForScreenReaders() {
+  // The buttons and the check box are named by their text already.
+  SetAccessibleName(messageText, _("Message"));
+  SetAccessibleName(keyList, _("Keys and values"));
+  LabelWith(pathText, pathLabel);
+  LabelWith(sizeBar, counterLabel);
+  sizeBar->SetAccessibleLabel(LabelName(counterLabel->GetLabelText()));
 }
 
 void Frame::LayOut() {

@@ -80,6 +80,7 @@ class Frame : public wxFrame {
 
  private:
   void CreateControls(const wxString& initialPath);
+  void NameForScreenReaders();
   void LayOut();
   void BindHandlers();
   void PlaceOnScreen();

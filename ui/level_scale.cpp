@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 
 #include <wx/strconv.h>
@@ -64,6 +65,24 @@ wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxCol
   const float t = static_cast<float>((ratio - lowerPosition) / (upperPosition - lowerPosition));
   return wxColour(Blend(t, upperColour.Red(), lowerColour.Red()), Blend(t, upperColour.Green(), lowerColour.Green()),
                   Blend(t, upperColour.Blue(), lowerColour.Blue()), 255);
+}
+
+namespace {
+
+double LinearChannel(unsigned char channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+wxColour ContrastingTextColour(const wxColour& background) {
+  const double luminance = 0.2126 * LinearChannel(background.Red()) + 0.7152 * LinearChannel(background.Green()) +
+                           0.0722 * LinearChannel(background.Blue());
+  // (L + 0.05) / 0.05 against black equals 1.05 / (L + 0.05) against white
+  // at L = sqrt(1.05 * 0.05) - 0.05.
+  const double even = std::sqrt(1.05 * 0.05) - 0.05;
+  return luminance > even ? wxColour(0, 0, 0) : wxColour(255, 255, 255);
 }
 
 int FillWidth(int width, int value, int maximum) {

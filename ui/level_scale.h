@@ -29,6 +29,10 @@ void InsertColourStop(std::vector<ColourStop>& stops, const ColourStop& stop);
 wxColour InterpolateFillColour(const std::vector<ColourStop>& stops, const wxColour& startColour,
                                const wxColour& endColour, int value, int maximum);
 
+// Black or white, whichever is the more readable on `background`: by its
+// relative luminance, where the contrast with either is the same.
+wxColour ContrastingTextColour(const wxColour& background);
+
 // Width in pixels of the fill of a bar `width` pixels wide; 0 when the maximum
 // is unknown (below 1). A value at or above the maximum fills the bar.
 int FillWidth(int width, int value, int maximum);

@@ -9,6 +9,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include "ui/accessibility.h"
 #include "ui/frame.h"
 
 namespace lumenkeep::ui {
@@ -34,6 +35,7 @@ bool QuarnApp::OnInit() {
   }
   delete wxConfigBase::Set(settings);
 
+  NameFieldsOfPrompts();
   Frame* frame = new Frame(commandLine);
   frame->Show();
   SetTopWindow(frame);

@@ -104,6 +104,48 @@ TEST_F(BarSizeTest, PaintsFillWidthColourAndBlackBorder) {
   EXPECT_EQ(Rgb(PixelOf(bar_, 150, 12)), "255,0,0");
 }
 
+// The theme's colours, not black: on a dark theme a black border and caption
+// vanish. Over the fill the caption is black or white, whichever stands out
+// from the fill; over the rest, the theme's text colour.
+TEST_F(BarSizeTest, BorderAndCaptionFollowTheThemeAndStayReadableOverTheFill) {
+  struct Theme {
+    const char* name;
+    wxColour background, foreground;
+    wxColour fill;
+    const char* overFill;  // the caption's colour over that fill
+  };
+  const Theme themes[] = {
+      {"dark, green fill", wxColour(30, 30, 30), wxColour(230, 230, 230), wxColour(0, 255, 0), "0,0,0"},
+      {"dark, dark red fill", wxColour(30, 30, 30), wxColour(230, 230, 230), wxColour(192, 0, 0), "255,255,255"},
+      {"light, green fill", wxColour(250, 250, 250), wxColour(20, 20, 20), wxColour(0, 255, 0), "0,0,0"},
+      {"light, dark red fill", wxColour(250, 250, 250), wxColour(20, 20, 20), wxColour(192, 0, 0), "255,255,255"},
+  };
+  for (const Theme& theme : themes) {
+    SCOPED_TRACE(theme.name);
+    bar_->SetBackgroundColour(theme.background);
+    bar_->SetForegroundColour(theme.foreground);
+    bar_->startColour = bar_->endColour = theme.fill;
+    bar_->SetMax(100);
+    bar_->SetValue(40);
+    // A caption wide enough to cross the end of the fill.
+    bar_->SetText(wxString('M', 40));
+    ShowAndPaint();
+    EXPECT_EQ(Rgb(PixelOf(bar_, 199, 12)), Rgb(theme.foreground));    // border
+    EXPECT_EQ(Rgb(PixelOf(bar_, 100, 0)), Rgb(theme.foreground));  // border
+    const int fillEnd = 80;
+    bool captionOverFill = false, captionOverBackground = false;
+    for (int x = 2; x < 198; ++x) {
+      for (int y = 2; y < 22; ++y) {
+        const std::string pixel = Rgb(PixelOf(bar_, x, y));
+        if (x < fillEnd - 1 && pixel == theme.overFill) captionOverFill = true;
+        if (x > fillEnd && pixel == Rgb(theme.foreground)) captionOverBackground = true;
+      }
+    }
+    EXPECT_TRUE(captionOverFill) << "no caption pixel in " << theme.overFill << " over the fill";
+    EXPECT_TRUE(captionOverBackground) << "no caption pixel in the text colour beside the fill";
+  }
+}
+
 TEST_F(BarSizeTest, UnknownMaximumDrawsNoFill) {
   bar_->SetValue(50);
   bar_->SetText(" ");

@@ -113,5 +113,19 @@ TEST(BarTooltip, CountsWhatIsLeftIncludingNegativeFigures) {
   EXPECT_EQ(BarTooltip(77, 115182, "bytes"), "115,105 of 115,182 bytes left");
 }
 
+// The caption over a fill: black or white, whichever contrasts more.
+TEST(LevelScale, ContrastingTextColourIsBlackOnLightFillsAndWhiteOnDarkOnes) {
+  const struct {
+    wxColour fill;
+    const char* text;
+  } cases[] = {
+      {wxColour(0, 255, 0), "0,0,0"},      {wxColour(255, 255, 0), "0,0,0"}, {wxColour(255, 192, 0), "0,0,0"},
+      {wxColour(255, 255, 255), "0,0,0"},  {wxColour(128, 255, 0), "0,0,0"}, {wxColour(192, 0, 0), "255,255,255"},
+      {wxColour(0, 0, 0), "255,255,255"},  {wxColour(0, 0, 160), "255,255,255"},
+      {wxColour(255, 0, 0), "0,0,0"},  // red: 5.3 against black, 4.0 against white
+  };
+  for (const auto& c : cases) EXPECT_EQ(Rgb(ContrastingTextColour(c.fill)), c.text) << Rgb(c.fill);
+}
+
 }  // namespace
 }  // namespace lumenkeep::ui
