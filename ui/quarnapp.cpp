@@ -10,6 +10,7 @@
 #include <wx/stdpaths.h>
 
 #include "ui/frame.h"
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
 
@@ -18,6 +19,8 @@ QuarnApp::QuarnApp(wxString startupText) : commandLine(std::move(startupText)) {
 QuarnApp::~QuarnApp() = default;
 
 bool QuarnApp::OnInit() {
+  // Before the first text is shown.
+  UseUserLanguage();
   // The window's size and the last image folder are kept where the desktop
   // keeps settings ($XDG_CONFIG_HOME/lumenkeep/lumenkeep.conf), readable by
   // the user alone.
