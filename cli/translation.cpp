@@ -10,11 +10,13 @@
 
 namespace lumenkeep::cli {
 
+#ifndef _WIN32
 namespace {
 
 constexpr char kDomain[] = "lumenkeep";
 
 }  // namespace
+#endif
 
 void UseUserLanguage() {
 #ifndef _WIN32

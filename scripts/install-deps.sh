@@ -17,6 +17,7 @@ packages=(
   xvfb xauth x11-utils time openbox xdotool
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
+  gettext
   clang libclang-rt-14-dev
   debhelper devscripts diffoscope git
 )

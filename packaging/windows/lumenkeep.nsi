@@ -84,6 +84,11 @@ VIAddVersionKey "FileDescription" "${APP_NAME} ${VERSION} Setup"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+# InstallCatalogs and RemoveCatalogs, one File and one Delete for each
+# language's catalog, written by windows-package.sh.
+!ifdef CATALOGS
+!include "${CATALOGS}"
+!endif
 
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${GUI_EXE}"
@@ -131,6 +136,11 @@ Section "Lumenkeep"
 !if /FileExists "${INPUT_DIR}/LICENSES-THIRD-PARTY.txt"
   File "${INPUT_DIR}/LICENSES-THIRD-PARTY.txt"
 !endif
+!ifdef CATALOGS
+  # The window's translations, beside it as it looks for them.
+  !insertmacro InstallCatalogs
+  SetOutPath "$INSTDIR"
+!endif
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   # One entry straight in the Start menu's list, as Windows asks of a
@@ -174,6 +184,9 @@ Section "Uninstall"
   Delete "$INSTDIR\${CLI_EXE}"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\LICENSES-THIRD-PARTY.txt"
+!ifdef CATALOGS
+  !insertmacro RemoveCatalogs
+!endif
   Delete "$INSTDIR\${UNINSTALLER}"
   # Only when empty: files the user put there stay, and so does their folder.
   RMDir "$INSTDIR"
