@@ -13,6 +13,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/collpane.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -70,11 +72,14 @@ bool IsToolkitButton(const wxWindow* window) {
 // What is wrong with the texts of a window, one line each.
 class TextCheck {
  public:
-  explicit TextCheck(NotOurs notOurs = {}) : notOurs_(std::move(notOurs)) {}
+  // `markers`: whether the texts are pseudo-translated, and so checked for
+  // words outside the markers; otherwise only the controls' sizes are.
+  explicit TextCheck(NotOurs notOurs = {}, bool markers = true) : notOurs_(std::move(notOurs)), markers_(markers) {}
 
   // `text`, shown at `where`, must have no word outside the markers; empty
   // texts pass.
   void Translated(const wxString& where, const wxString& text) {
+    if (!markers_) return;
     std::vector<std::string> ours;
     for (const wxString& part : notOurs_.parts) ours.push_back(part.utf8_string());
     const std::string escaped = EscapedWords(text.utf8_string(), ours);
@@ -179,6 +184,7 @@ class TextCheck {
   }
 
   NotOurs notOurs_;
+  bool markers_;
   std::vector<wxString> problems_;
   size_t checked_ = 0;
   size_t measured_ = 0;
@@ -250,12 +256,9 @@ class ExpectCheckedFileDialog : public wxExpectModalBase<wxFileDialog, ExpectChe
 
 class WindowPseudoTranslation : public FrameTest {
  protected:
-  static void SetUpTestSuite() {
-    if (PseudoCatalogBuilt()) ui::UseLanguage(LUMENKEEP_PSEUDO_LOCALEDIR, "xx");
-  }
-
   void SetUp() override {
     if (!PseudoCatalogBuilt()) GTEST_SKIP() << "no pseudo catalog: run through ctest, which builds it first";
+    ui::UseLanguage(LUMENKEEP_PSEUDO_LOCALEDIR, "xx");
     FrameTest::SetUp();
     ASSERT_EQ(_("&Encrypt"), wxString::FromUTF8("\xE2\x9F\xA6&Encrypt\xC2\xB7\xC2\xB7\xC2\xB7\xE2\x9F\xA7"))
         << "the pseudo catalog is not in use";
@@ -421,6 +424,50 @@ TEST_F(WindowPseudoTranslation, AboutBox) {
   check.Translated("licence", ui::AboutInfo().GetLicence());
   dialog.Hide();
   ExpectNoProblems(check);
+}
+
+// The languages shipped (the build tree's catalogs): real words are longer or
+// shorter than the pseudo-language's in places, and must fit all the same.
+class ShippedLanguages : public WindowPseudoTranslation {
+ protected:
+  void SetUp() override { FrameTest::SetUp(); }
+  void TearDown() override {
+    FrameTest::TearDown();
+    wxTranslations::Set(nullptr);
+  }
+};
+
+TEST_F(ShippedLanguages, EveryControlFitsItsText) {
+  wxArrayString catalogs;
+  wxDir::GetAllFiles(LUMENKEEP_BUILD_LOCALEDIR, &catalogs, "lumenkeep.mo");
+  if (catalogs.empty()) GTEST_SKIP() << "no catalogs in " LUMENKEEP_BUILD_LOCALEDIR;
+  const std::string path = MakeImage("carrier.png", 60, 60);
+  for (const wxString& catalog : catalogs) {
+    // .../locale/LL/LC_MESSAGES/lumenkeep.mo
+    const wxString language = wxFileName(catalog).GetDirs().end()[-2];
+    SCOPED_TRACE(language.utf8_string());
+    ui::UseLanguage(LUMENKEEP_BUILD_LOCALEDIR, language);
+    ASSERT_NE(_("&Encrypt"), "&Encrypt") << "the " << language << " catalog is not in use";
+    TextCheck check(NotOurs(), false);
+    OpenShown(path);
+    check.Window(frame_);
+    for (const ui::SealedRoom& room : {ui::SealedRoom{5000, 100, true}, ui::SealedRoom{12, 3670, false}}) {
+      ui::DialogPW* dialog = new ui::DialogPW(frame_, room);
+      ShowAndActivate(dialog);
+      check.Window(dialog);
+      dialog->Destroy();
+      ProcessPendingEvents(1);
+    }
+    OnlyControl<wxTextCtrl>(frame_, wxTE_MULTILINE)->SetValue("keys:\nuser\nann\n");
+    frame_->SwitchView(true);
+    ProcessPendingEvents();
+    check.Window(frame_);
+    EXPECT_GT(check.Measured(), 20u);
+    EXPECT_TRUE(check.Problems().empty()) << check.Report();
+    frame_->Destroy();
+    frame_ = nullptr;
+    ProcessPendingEvents(1);
+  }
 }
 
 }  // namespace
