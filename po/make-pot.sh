@@ -6,7 +6,7 @@
 
 # Extracts every text marked for translation into a catalog template:
 #   po/make-pot.sh SOURCE_DIR OUTPUT
-# The programs' texts (_, N_, wxTRANSLATE, and the plurals wxPLURAL and
+# The programs' texts (_, U8_, N_, wxTRANSLATE, and the plurals wxPLURAL and
 # ngettext) with the comments for translators, then the desktop entry's and
 # the AppStream metadata's. OUTPUT keeps its creation date when nothing else
 # in it changes, so that an unchanged template is not a change to commit.
@@ -42,7 +42,7 @@ extract() {
   grep -v -e 'msgid-bugs-address' -e Makevars -e MSGID_BUGS_ADDRESS "$work/log" >&2 || true
 }
 extract --language=C++ --files-from="$work/files" \
-  --keyword=_ --keyword=N_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 --keyword=ngettext:1,2
+  --keyword=_ --keyword=U8_ --keyword=N_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 --keyword=ngettext:1,2
 # The program's name stays as it is: only these keys are texts.
 extract --join-existing --language=Desktop \
   --keyword --keyword=GenericName --keyword=Comment --keyword=Keywords data/lumenkeep.desktop.in

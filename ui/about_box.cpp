@@ -12,6 +12,7 @@
 
 #include "lumenkeep/version.h"
 #include "ui/app_icon.h"
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
 
@@ -69,7 +70,7 @@ wxAboutDialogInfo AboutInfo() {
     description << "\n" << library.name << " (" << library.licence << ")";
   }
   info.SetDescription(description);
-  info.SetCopyright(_("Copyright \xC2\xA9 2026 The Lumenkeep developers\n"
+  info.SetCopyright(U8_("Copyright \xC2\xA9 2026 The Lumenkeep developers\n"
                       "Free software under the GNU GPL, version 3 or later"));
   info.SetLicence(wxGetTranslation(kLicenceNotice));
   if (kHomepage[0] != '\0') info.SetWebSite(kHomepage);

@@ -89,7 +89,7 @@ void Frame::CreateControls(const wxString& initialPath) {
   // must not be the letter of another control in the window (E, D, O, K, C).
   pathLabel = new wxStaticText(panel, wxID_ANY, _("&Image:"));
   pathText = new wxTextCtrl(panel, wxID_ANY, initialPath, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, _("Ch&oose\xE2\x80\xA6"));
+  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, U8_("Ch&oose\xE2\x80\xA6"));
   chooseButton->SetToolTip(_("Choose image"));
   keysCheck = new wxCheckBox(panel, ID_KEYS, _("&Keys"));
   keysCheck->SetToolTip(_("Switch to key view"));

@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/translation.h>
 
+#include "ui/translations.h"
+
 namespace lumenkeep::ui {
 
 wxString ImageName(const wxString& path) { return wxFileName(path).GetFullName(); }
@@ -16,7 +18,7 @@ wxString WindowTitle(const wxString& path) {
   if (path.empty()) return "Lumenkeep";
   // TRANSLATORS: the window title while an image is chosen; %s is the
   // image's file name. "Lumenkeep" is the program's name.
-  return wxString::Format(_("%s \xE2\x80\x93 Lumenkeep"), ImageName(path));
+  return wxString::Format(U8_("%s \xE2\x80\x93 Lumenkeep"), ImageName(path));
 }
 
 // TRANSLATORS: in the status line of these and the following texts, %s is
@@ -36,15 +38,15 @@ wxString SealedOverEarlierStatus(const wxString& path) {
 wxString ReadStatus(const wxString& path) { return wxString::Format(_("Message read from %s"), ImageName(path)); }
 
 wxString HidingStatus(const wxString& path, bool sealed) {
-  return wxString::Format(sealed ? _("Sealing the message in %s\xE2\x80\xA6") : _("Hiding the message in %s\xE2\x80\xA6"),
-                          ImageName(path));
+  return wxString::Format(
+      sealed ? U8_("Sealing the message in %s\xE2\x80\xA6") : U8_("Hiding the message in %s\xE2\x80\xA6"), ImageName(path));
 }
 
 wxString ReadingStatus(const wxString& path) {
-  return wxString::Format(_("Reading the message from %s\xE2\x80\xA6"), ImageName(path));
+  return wxString::Format(U8_("Reading the message from %s\xE2\x80\xA6"), ImageName(path));
 }
 
-wxString ClosingStatus() { return _("Closing once this command has finished\xE2\x80\xA6"); }
+wxString ClosingStatus() { return U8_("Closing once this command has finished\xE2\x80\xA6"); }
 
 wxString ImageErrorDetail(const wxString& path, const wxString& reason) {
   if (reason.empty()) return path;

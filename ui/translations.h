@@ -9,8 +9,14 @@
 #include <string>
 
 #include <wx/string.h>
+#include <wx/translation.h>
 
 namespace lumenkeep::ui {
+
+// _() for a text with characters beyond ASCII ("Choose…"), given in UTF-8.
+// The toolkit's _() reads a text's bytes in the locale's encoding first,
+// which under the C or POSIX locale turns such a text into nothing.
+inline const wxString& U8_(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 // The translation domain: lumenkeep.mo in every catalog folder.
 extern const char kTranslationDomain[];
