@@ -172,8 +172,9 @@ Section "Lumenkeep"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${GUI_EXE}",0'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  # In KiB, of what is really there, the uninstaller included.
-  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  # In KiB, of what is really there, the uninstaller and the catalogs in
+  # locale\ included.
+  ${GetSize} "$INSTDIR" "/S=0K /G=1" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
   Call RefreshShell

@@ -328,6 +328,49 @@ TEST_F(WindowPseudoTranslation, MainWindowAndItsCommands) {
   ExpectNoProblems(check);
 }
 
+// The password dialog answered: the password typed twice, Sealed ticked if
+// asked, Ok.
+std::function<void(ui::DialogPW*)> TypePassword(bool sealed) {
+  return [sealed](ui::DialogPW* pw) {
+    ControlAfterLabel<wxTextCtrl>(pw, Shown("&Password"))->SetValue("Grey owls nap by rivers");
+    ControlAfterLabel<wxTextCtrl>(pw, Shown("C&onfirm password"))->SetValue("Grey owls nap by rivers");
+    if (sealed) Click(ControlLabelled<wxCheckBox>(pw, Shown("Se&aled: stronger, readable only by this version and later")));
+  };
+}
+
+TEST_F(WindowPseudoTranslation, StatusLineWhileAndAfterACommand) {
+  const std::string path = MakeImage("carrier.png", 60, 60);
+  frame_ = new Frame(wxString(path), HeldBack());
+  ShowAndActivate(frame_);
+  TextCheck check(Files(path));
+  // "Hiding the message in carrier.png…", and after a close asked for while
+  // it runs, "Closing once this command has finished…".
+  ExpectChecked<ui::DialogPW> hide(&check, wxID_OK, TypePassword(false));
+  wxTEST_DIALOG(Click(Button("&Encrypt")), hide);
+  ASSERT_TRUE(WaitUntil([this] { return gate_->Reached(); }));
+  const wxString hiding = frame_->GetStatusBar()->GetStatusText();
+  check.Window(frame_);
+  frame_->Close(false);
+  const wxString closing = frame_->GetStatusBar()->GetStatusText();
+  check.Window(frame_);
+  EXPECT_EQ(hiding, ui::HidingStatus(wxString(path), false));
+  EXPECT_EQ(closing, ui::ClosingStatus());
+  gate_->Open();
+  WaitForCommand();
+  EXPECT_TRUE(frame_ == nullptr) << "the window did not close after its command";
+
+  // Sealed over the message just hidden: "Message sealed in carrier.png; the
+  // picture held an earlier message…".
+  frame_ = new Frame(wxString(path), CheapEngines());
+  ShowAndActivate(frame_);
+  ExpectChecked<ui::DialogPW> seal(&check, wxID_OK, TypePassword(true));
+  wxTEST_DIALOG(Click(Button("&Encrypt")), seal);
+  WaitForCommand();
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(), ui::SealedOverEarlierStatus(wxString(path)));
+  check.Window(frame_);
+  ExpectNoProblems(check);
+}
+
 TEST_F(WindowPseudoTranslation, PasswordDialogWithItsWarningAndRefusal) {
   const std::string path = MakeImage("carrier.png", 60, 60);
   OpenShown(path);
