@@ -221,8 +221,9 @@ done
 [ -z "$(reg_default "$classes\\.png")" ] ||
   fail "the installer set the default program for PNG"
 # Apps & features shows the size in KiB: that of the files, give or take
-# the rounding of each.
-size_kib=$(($(du -sb --apparent-size "$instdir" | cut -f1) / 1024))
+# the rounding of each. The files' alone: a folder takes 4 KiB on the Linux
+# disk under Wine's drive, nothing on Windows' count.
+size_kib=$(($(find "$instdir" -type f -printf '%s\n' | awk '{ total += $1 } END { print total + 0 }') / 1024))
 estimated=$(($(reg_value "$uninstall_key" EstimatedSize)))
 difference=$((estimated - size_kib))
 if [ "${difference#-}" -gt 8 ]; then
