@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build programs run test test-sanitize fuzz bench install uninstall package \
-  check-package check-reproducible windows test-windows windows-package clean
+  check-package check-reproducible windows test-windows windows-package pot update-po clean
 
 all: build
 
@@ -53,6 +53,16 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# ---- Translations ----------------------------------------------------------------
+# po/lumenkeep.pot extracted from the sources, the menu entry and the AppStream
+# metadata (xgettext), and every po/LL.po merged with it (msgmerge). The build
+# compiles the catalogs; see CONTRIBUTING.md for the translators' workflow.
+pot:
+	sh po/make-pot.sh . po/lumenkeep.pot
+
+update-po:
+	sh po/update-po.sh .
 
 # ---- Windows --------------------------------------------------------------------
 # Cross-built with MinGW-w64 against libraries built from Debian's sources

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "base/errno_text.h"
+#include "cli/translation.h"
 #include "crypto/secret_buffer.h"
 #include "crypto/secure_wipe.h"
 #ifdef _WIN32
@@ -93,7 +94,8 @@ ReadOutcome ReadConsole(int fd, std::size_t limit, bool oneLine, std::string* ou
 
 }  // namespace
 
-std::string InputProblem(int error) { return ErrnoText(error, std::strerror(error)); }
+// The C library's words for the rest are in the user's language already.
+std::string InputProblem(int error) { return Translated(ErrnoText(error, std::strerror(error))); }
 
 #ifdef _WIN32
 int OpenInputFile(const std::string& path, std::string* problem) {
@@ -140,7 +142,7 @@ ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string*
   try {
     buffer.Resize(std::min(most, std::max<std::size_t>(first, 1)));
   } catch (const std::bad_alloc&) {
-    *problem = "not enough memory";
+    *problem = _("not enough memory");
     return ReadOutcome::Failed;
   }
   while (true) {
@@ -149,7 +151,7 @@ ReadOutcome ReadAtMost(int fd, std::size_t limit, std::string* out, std::string*
       try {
         buffer.Resize(std::min(most, std::max(used * 2, kFirstRoom)));
       } catch (const std::bad_alloc&) {
-        *problem = "not enough memory";
+        *problem = _("not enough memory");
         return ReadOutcome::Failed;
       }
     }

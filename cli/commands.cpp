@@ -14,6 +14,7 @@
 #include "cli/password_source.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_feedback.h"
+#include "cli/translation.h"
 #include "cli/usage.h"
 #include "crypto/secret_buffer.h"
 #include "engine/formats/impexp.h"
@@ -29,9 +30,9 @@ struct WipeOnExit {
 };
 
 // Writes `text` to standard output; a failure to do so fails the command.
-int Print(const std::string& text, const char* what = "cannot write") {
+int Print(const std::string& text, const char* what = N_("cannot write")) {
   std::string problem;
-  if (!WriteStandardOutput(text, &problem)) return Fail(kStandardOutputName, what + (": " + problem));
+  if (!WriteStandardOutput(text, &problem)) return Fail(_(kStandardOutputName), _(what) + (": " + problem));
   return kExitOk;
 }
 
@@ -39,13 +40,13 @@ int Print(const std::string& text, const char* what = "cannot write") {
 // on anything but Ok the user has been told and `exitCode` is set.
 bool ReadMessage(const Options& options, int32_t limit, std::string* message, int* exitCode) {
   const bool fromInput = MessageFromStandardInput(options);
-  const std::string name = fromInput ? kStandardInputName : *options.messageFile;
+  const std::string name = fromInput ? _(kStandardInputName) : *options.messageFile;
   std::string problem;
   int fd = STDIN_FILENO;
   if (fromInput) {
     SayHowToEndATypedMessage();
   } else if ((fd = OpenInputFile(name, &problem)) < 0) {
-    *exitCode = Fail(name, "cannot read the message: " + problem);
+    *exitCode = Fail(name, _("cannot read the message") + (": " + problem));
     return false;
   }
   const std::size_t most = static_cast<std::size_t>(limit);
@@ -54,7 +55,7 @@ bool ReadMessage(const Options& options, int32_t limit, std::string* message, in
     const InputLength length = MeasureRest(fd, most + 1);
     *exitCode = MessageTooLong(options.image, length.bytes, length.exact, limit);
   } else if (outcome == ReadOutcome::Failed) {
-    *exitCode = Fail(name, "cannot read the message: " + problem);
+    *exitCode = Fail(name, _("cannot read the message") + (": " + problem));
   }
   if (!fromInput) ::close(fd);
   return outcome == ReadOutcome::Ok;
@@ -64,7 +65,7 @@ CarrierFormat FormatOf(const Options& options) {
   return options.sealed ? CarrierFormat::Sealed : CarrierFormat::Default;
 }
 
-constexpr char kTooSmall[] = "the image is too small to hold a message";
+constexpr char kTooSmall[] = N_("the image is too small to hold a message");
 
 int Capacity(const Options& options) {
   const std::unique_ptr<ImpExp> engine = CreateEngine(options.image, "", FormatOf(options));
@@ -72,7 +73,7 @@ int Capacity(const Options& options) {
   if (capacity == StatusLoadFailed) return EngineFailure(*engine, capacity, options.image);
   // Never a negative number for a script to mistake for a size.
   if (capacity < 0) {
-    Say(options.image, kTooSmall);
+    Say(options.image, _(kTooSmall));
     return ExitCodeForStatus(StatusTooLong);
   }
   return Print(std::to_string(capacity) + "\n");
@@ -80,17 +81,19 @@ int Capacity(const Options& options) {
 
 int Hide(const Options& options) {
   if (options.output == kStandardStream) {
-    return Fail("hide writes an image, never to standard output: --output names a .png or .bmp file");
+    // TRANSLATORS: --output is the option's name, as typed.
+    return Fail(_("hide writes an image, never to standard output: --output names a .png or .bmp file"));
   }
   if (options.output && !IsImageFileName(*options.output)) {
-    return Fail(*options.output, "the --output of hide must end in .png or .bmp");
+    // TRANSLATORS: --output is the option's name and hide the command's, as typed.
+    return Fail(*options.output, _("the --output of hide must end in .png or .bmp"));
   }
   // Asked about the image before the message and the password are read.
   const std::unique_ptr<ImpExp> probe = CreateEngine(options.image, "", FormatOf(options));
   const int32_t limit = probe->Capacity();
   if (limit == StatusLoadFailed) return EngineFailure(*probe, limit, options.image);
   if (limit < 0) {
-    Say(options.image, StatusTextOf(StatusTooLong) + " (" + kTooSmall + ")");
+    Say(options.image, Translated(StatusTextOf(StatusTooLong)) + " (" + _(kTooSmall) + ")");
     return ExitCodeForStatus(StatusTooLong);
   }
 
@@ -101,8 +104,10 @@ int Hide(const Options& options) {
 
   // Said before the password is asked, while the user can still stop.
   if (probe->EightBitPictureInSixteenBits()) {
-    Say(options.image, "this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can see it, "
-                       "so an 8-bit copy of the picture is better");
+    // TRANSLATORS: a security warning: the picture's 16-bit samples only
+    // repeat 8-bit ones, so the hidden message shows in it.
+    Say(options.image, _("this 16-bit picture was made from an 8-bit one; hiding shows in it where anyone can see it, "
+                         "so an 8-bit copy of the picture is better"));
   }
 
   std::string error;
@@ -120,8 +125,10 @@ int Hide(const Options& options) {
     return EngineFailure(*engine, status, status == StatusTooLong ? written : options.image, written);
   }
   if (engine->HeldEarlierMessage()) {
-    Say(options.image, "the picture held an earlier message; it keeps statistical traces of it, so hiding in a fresh "
-                       "copy of the original picture is better");
+    // TRANSLATORS: a security note: the picture still shows statistical
+    // traces of the message hidden in it before.
+    Say(options.image, _("the picture held an earlier message; it keeps statistical traces of it, so hiding in a "
+                         "fresh copy of the original picture is better"));
   }
   return kExitOk;
 }
@@ -142,12 +149,12 @@ int Reveal(const Options& options) {
   const StatusCode status = engine->Extract();
   if (status != StatusOk) return EngineFailure(*engine, status, options.image);
   const std::string& message = engine->Message();
-  if (!options.output || *options.output == kStandardStream) return Print(message, "cannot write the message");
+  if (!options.output || *options.output == kStandardStream) return Print(message, N_("cannot write the message"));
   // A plaintext file must not be readable by others while or after it is
   // written; an existing file keeps the mode its owner chose.
   std::string problem;
   if (!SavePrivateFile(*options.output, message, &problem)) {
-    return Fail(*options.output, "cannot write the message" + (problem.empty() ? "" : ": " + problem));
+    return Fail(*options.output, _("cannot write the message") + (problem.empty() ? "" : ": " + problem));
   }
   return kExitOk;
 }
@@ -159,7 +166,7 @@ int RunCli(const std::vector<std::string>& args) {
   if (!parsed.options) return WrongUsage(parsed.error);
   const Options& options = *parsed.options;
   switch (options.command) {
-    case Command::Help: return Print(kUsage);
+    case Command::Help: return Print(UsageText());
     case Command::Version: return Print(std::string("lumenkeep-cli ") + kVersion + "\n");
     case Command::Capacity: return Capacity(options);
     case Command::Hide: return Hide(options);

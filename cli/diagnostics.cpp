@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/exit_status.h"
+#include "cli/translation.h"
 #ifdef _WIN32
 #include <cstdio>
 
@@ -40,7 +41,7 @@ int Fail(const std::string& file, const std::string& what) {
 
 int WrongUsage(const std::string& what) {
   Say("", what);
-  WriteError("Try 'lumenkeep-cli --help'.\n");
+  WriteError(_("Try 'lumenkeep-cli --help'.\n"));
   return kExitUsage;
 }
 
@@ -50,7 +51,8 @@ int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& im
   // The save's reason ends with where the complete new image is kept when
   // an in-place copy failed half-way.
   if (status == StatusSaveFailed) why = engine.SaveProblem();
-  Say(status == StatusSaveFailed ? saved : image, engine.StatusText(status) + (why.empty() ? "" : ": " + why));
+  Say(status == StatusSaveFailed ? saved : image,
+      Translated(engine.StatusText(status)) + (why.empty() ? "" : ": " + Translated(why)));
   return ExitCodeForStatus(status);
 }
 
@@ -59,9 +61,17 @@ int EngineFailure(const ImpExp& engine, StatusCode status, const std::string& im
 }
 
 int MessageTooLong(const std::string& image, unsigned long long length, bool exact, long long limit) {
-  const std::string sizes = exact ? std::to_string(length) + " of " + std::to_string(limit) + " bytes"
-                                  : "more than " + std::to_string(limit) + " bytes";
-  Say(image, StatusTextOf(StatusTooLong) + " (" + sizes + ")");
+  const unsigned long capacity = static_cast<unsigned long>(limit);
+  std::string sizes;
+  if (exact) {
+    // TRANSLATORS: the message's length and the image's capacity, in bytes.
+    // English says "bytes" for every number; the form follows the capacity.
+    sizes = Fill(ngettext("%s of %s bytes", "%s of %s bytes", capacity), {std::to_string(length), std::to_string(limit)});
+  } else {
+    // TRANSLATORS: the message is longer than the image's capacity, in bytes.
+    sizes = Fill(ngettext("more than %s bytes", "more than %s bytes", capacity), {std::to_string(limit)});
+  }
+  Say(image, Translated(StatusTextOf(StatusTooLong)) + " (" + sizes + ")");
   return ExitCodeForStatus(StatusTooLong);
 }
 

@@ -10,13 +10,16 @@
 
 #include <string>
 
+#include "cli/translation.h"
 #include "engine/formats/impexp.h"
 
 namespace lumenkeep::cli {
 
 // What stands in the place of a file name for the standard streams.
-constexpr char kStandardInputName[] = "standard input";
-constexpr char kStandardOutputName[] = "standard output";
+// TRANSLATORS: said in the place of a file name, as in "lumenkeep-cli:
+// standard input: cannot read the message".
+constexpr char kStandardInputName[] = N_("standard input");
+constexpr char kStandardOutputName[] = N_("standard output");
 
 // Writes one line in the tool's form; `file` may be empty.
 void Say(const std::string& file, const std::string& what);

@@ -8,12 +8,14 @@
 
 #include "cli/commands.h"
 #include "cli/password_source.h"
+#include "cli/translation.h"
 #include "engine/formats/impexp.h"
 #ifdef _WIN32
 #include "cli/windows_console.h"
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  lumenkeep::cli::UseUserLanguage();
 #ifdef _WIN32
   // Messages are bytes on every system: a revealed "\n" stays one byte.
   lumenkeep::cli::UseBinaryStandardStreams();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cli/translation.h"
+
 namespace lumenkeep::cli {
 namespace {
 
@@ -52,7 +54,8 @@ const OptionRule* FindShort(char letter) {
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-constexpr char kVersionAlone[] = "--version is given alone, without a command";
+// TRANSLATORS: --version is the option's name, as typed.
+constexpr char kVersionAlone[] = N_("--version is given alone, without a command");
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 bool IsVersion(const std::string& a) { return a == "--version" || a == "-V"; }
@@ -70,7 +73,8 @@ bool Store(const OptionRule& rule, const std::string& shown, std::string value, 
   }
   const bool given = text != nullptr ? text->has_value() : options->sealed;
   if (given) {
-    *error = shown + " given twice";
+    // TRANSLATORS: %s is an option's name, as typed ("--output").
+    *error = Fill(_("%s given twice"), {shown});
     return false;
   }
   if (text != nullptr) {
@@ -90,7 +94,7 @@ bool MessageFromStandardInput(const Options& options) {
 ParseResult ParseArguments(const std::vector<std::string>& args) {
   ParseResult result;
   if (args.empty()) {
-    result.error = "no command given";
+    result.error = _("no command given");
     return result;
   }
   if (IsHelp(args[0])) {
@@ -113,13 +117,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   } else if (command == "reveal") {
     options.command = Command::Reveal;
   } else if (IsVersion(command)) {
-    result.error = kVersionAlone;
+    result.error = _(kVersionAlone);
     return result;
   } else if (command.size() > 1 && command[0] == '-') {
-    result.error = "a command comes first, not '" + command + "'";
+    // TRANSLATORS: %s is what was typed instead of a command (capacity, hide
+    // or reveal).
+    result.error = Fill(_("a command comes first, not '%s'"), {command});
     return result;
   } else {
-    result.error = "unknown command '" + command + "'";
+    result.error = Fill(_("unknown command '%s'"), {command});
     return result;
   }
 
@@ -141,7 +147,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       return result;
     }
     if (IsVersion(a)) {
-      result.error = kVersionAlone;
+      result.error = _(kVersionAlone);
       return result;
     }
     const bool isLong = a[1] == '-';
@@ -149,13 +155,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     const std::string shown = a.substr(0, std::min(equals, isLong ? a.size() : std::size_t{2}));
     const OptionRule* rule = isLong ? FindLong(shown.substr(2)) : FindShort(a[1]);
     if (rule == nullptr || !Offered(*rule, options.command)) {
-      result.error = "unknown option '" + shown + "' for " + command;
+      // TRANSLATORS: the option as typed, then the command's name (hide).
+      result.error = Fill(_("unknown option '%s' for %s"), {shown, command});
       return result;
     }
     std::string value;
     if (!rule->takesValue) {
       if (equals != std::string::npos || (!isLong && a.size() > 2)) {
-        result.error = shown + " takes no value";
+        // TRANSLATORS: %s is an option's name, as typed ("--sealed").
+        result.error = Fill(_("%s takes no value"), {shown});
         return result;
       }
     } else if (equals != std::string::npos) {
@@ -165,32 +173,37 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      result.error = shown + " needs a value";
+      // TRANSLATORS: %s is an option's name, as typed ("--output").
+      result.error = Fill(_("%s needs a value"), {shown});
       return result;
     }
     if (rule->takesValue && value.empty()) {
-      result.error = shown + " needs a file name, not an empty one";
+      // TRANSLATORS: %s is an option's name, as typed ("--output").
+      result.error = Fill(_("%s needs a file name, not an empty one"), {shown});
       return result;
     }
     if (!Store(*rule, shown, std::move(value), &options, &result.error)) return result;
   }
 
   if (operands.empty()) {
-    result.error = "no IMAGE given";
+    // TRANSLATORS: IMAGE is the name --help gives the picture's file.
+    result.error = _("no IMAGE given");
     return result;
   }
   if (operands.size() > 1) {
-    result.error = "more than one IMAGE given: '" + operands[0] + "' and '" + operands[1] + "'";
+    // TRANSLATORS: IMAGE as in --help; the two file names as typed.
+    result.error = Fill(_("more than one IMAGE given: '%s' and '%s'"), {operands[0], operands[1]});
     return result;
   }
   options.image = operands[0];
   if (options.image == kStandardStream) {
-    result.error = "the IMAGE cannot be standard input; a file named - is ./-";
+    result.error = _("the IMAGE cannot be standard input; a file named - is ./-");
     return result;
   }
   if (options.command == Command::Hide && options.passwordFile == kStandardStream && MessageFromStandardInput(options)) {
-    result.error = "the message and the password cannot both come from standard input: name the message's file "
-                   "with --message-file";
+    // TRANSLATORS: --message-file is the option's name, as typed.
+    result.error = _("the message and the password cannot both come from standard input: name the message's file "
+                     "with --message-file");
     return result;
   }
   result.options = options;

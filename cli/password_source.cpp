@@ -15,6 +15,7 @@
 #include "cli/diagnostics.h"
 #include "cli/hidden_prompt.h"
 #include "cli/options.h"
+#include "cli/translation.h"
 #include "crypto/secret_buffer.h"
 #ifdef _WIN32
 #include "cli/windows_console.h"
@@ -23,8 +24,12 @@
 namespace lumenkeep::cli {
 namespace {
 
-constexpr char kEmptyRefused[] = "an empty password is refused: anyone could read the message";
-const std::string kTooLong = "the password is longer than " + std::to_string(kMaxPasswordBytes / 1024) + " KiB";
+constexpr char kEmptyRefused[] = N_("an empty password is refused: anyone could read the message");
+
+std::string TooLong() {
+  // TRANSLATORS: %s is the longest password's size in KiB (64).
+  return Fill(_("the password is longer than %s KiB"), {std::to_string(kMaxPasswordBytes / 1024)});
+}
 
 // As ssh does for keys: a password file others can read is worth a word,
 // though it is used all the same. Only regular files: a pipe or a device has
@@ -41,7 +46,9 @@ void WarnIfOthersCanRead(int fd, const std::string& path) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  Say(path, std::string("warning: other users can read this password file (mode ") + mode + "); chmod 600 it");
+  // TRANSLATORS: %s is the file's mode in octal (0644); "chmod 600" is a
+  // command to type as it is.
+  Say(path, Fill(_("warning: other users can read this password file (mode %s); chmod 600 it"), {mode}));
 }
 #endif
 
@@ -50,8 +57,8 @@ std::optional<std::string> AskOnce(HiddenPrompt& prompt, const char* text, std::
   std::string line;
   switch (prompt.Ask(text, kMaxPasswordBytes, &line)) {
     case ReadOutcome::Ok: return line;
-    case ReadOutcome::TooLong: *error = kTooLong; break;
-    case ReadOutcome::Failed: *error = "no password entered"; break;
+    case ReadOutcome::TooLong: *error = TooLong(); break;
+    case ReadOutcome::Failed: *error = _("no password entered"); break;
   }
   return std::nullopt;
 }
@@ -72,19 +79,19 @@ std::optional<std::string> PasswordFromEnvironment() {
 
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error) {
   const bool fromInput = path == kStandardStream;
-  const std::string name = fromInput ? kStandardInputName : path;
+  const std::string name = fromInput ? _(kStandardInputName) : path;
   std::string problem;
   const int fd = fromInput ? STDIN_FILENO : OpenInputFile(path, &problem);
   if (fd < 0) {
-    *error = name + ": cannot read the password: " + problem;
+    *error = name + ": " + _("cannot read the password") + ": " + problem;
     return std::nullopt;
   }
   if (!fromInput) WarnIfOthersCanRead(fd, path);
   std::string line;
   const ReadOutcome outcome = ReadFirstLine(fd, kMaxPasswordBytes, &line, &problem);
   if (!fromInput) ::close(fd);
-  if (outcome == ReadOutcome::TooLong) *error = name + ": " + kTooLong;
-  if (outcome == ReadOutcome::Failed) *error = name + ": cannot read the password: " + problem;
+  if (outcome == ReadOutcome::TooLong) *error = name + ": " + TooLong();
+  if (outcome == ReadOutcome::Failed) *error = name + ": " + _("cannot read the password") + ": " + problem;
   if (outcome != ReadOutcome::Ok) return std::nullopt;
   return line;
 }
@@ -94,19 +101,20 @@ std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* e
   {
     HiddenPrompt prompt;
     if (!prompt.Available()) {
-      *error = "no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal";
+      // TRANSLATORS: --password-file and LUMENKEEP_PASSWORD are names, as typed.
+      *error = _("no password given: use --password-file, set LUMENKEEP_PASSWORD, or run on a terminal");
       return std::nullopt;
     }
-    first = AskOnce(prompt, "Password: ", error);
+    first = AskOnce(prompt, _("Password: "), error);
     // An empty first answer is refused at once, not asked for again.
     if (first && use == PasswordUse::Hide && !first->empty()) {
-      second = AskOnce(prompt, "Repeat password: ", error);
+      second = AskOnce(prompt, _("Repeat password: "), error);
     }
   }
   if (!first) return std::nullopt;
   if (use == PasswordUse::Reveal) return first;
   if (first->empty()) {
-    *error = kEmptyRefused;
+    *error = _(kEmptyRefused);
     return std::nullopt;
   }
   if (!second) {
@@ -117,7 +125,7 @@ std::optional<std::string> AskPasswordOnTerminal(PasswordUse use, std::string* e
   WipeString(&*second);
   if (!match) {
     WipeString(&*first);
-    *error = "the passwords do not match";
+    *error = _("the passwords do not match");
     return std::nullopt;
   }
   return first;
@@ -131,7 +139,7 @@ std::optional<std::string> ObtainPassword(const std::optional<std::string>& pass
   } else if (std::optional<std::string> fromEnvironment = PasswordFromEnvironment()) {
     if (fromEnvironment->size() > kMaxPasswordBytes) {
       WipeString(&*fromEnvironment);
-      *error = std::string(kPasswordVariable) + ": " + kTooLong;
+      *error = std::string(kPasswordVariable) + ": " + TooLong();
       return std::nullopt;
     }
     password = std::move(fromEnvironment);
@@ -139,7 +147,7 @@ std::optional<std::string> ObtainPassword(const std::optional<std::string>& pass
     return AskPasswordOnTerminal(use, error);
   }
   if (password && password->empty() && use == PasswordUse::Hide) {
-    *error = kEmptyRefused;
+    *error = _(kEmptyRefused);
     return std::nullopt;
   }
   return password;

@@ -4,63 +4,84 @@
 
 #include "cli/usage.h"
 
+#include "cli/translation.h"
+
 namespace lumenkeep::cli {
 
-const char kUsage[] =
-    "Usage:\n"
-    "  lumenkeep-cli capacity IMAGE [--sealed]\n"
-    "  lumenkeep-cli hide IMAGE [--sealed] [--message-file FILE]\n"
-    "                           [--password-file FILE] [-o|--output OUT]\n"
-    "  lumenkeep-cli reveal IMAGE [--password-file FILE] [-o|--output FILE]\n"
-    "  lumenkeep-cli -h|--help\n"
-    "  lumenkeep-cli -V|--version\n"
-    "\n"
-    "Hides a password-protected message in a BMP or PNG image and reads it back.\n"
-    "\n"
-    "  capacity  Prints how many bytes of message IMAGE can hold (an image too small\n"
-    "            for any ends with status 5); with --sealed, as a sealed carrier:\n"
-    "            (samples - 128) / 8 - 64, rounded down.\n"
-    "  hide      Hides the exact bytes of FILE (standard input when absent or '-') in\n"
-    "            IMAGE and saves IMAGE in place, in the format it already has. With\n"
-    "            --output, IMAGE is left alone and the carrier is written to OUT,\n"
-    "            whose extension (.png or .bmp) picks the format.\n"
-    "            With --sealed, IMAGE becomes a sealed carrier, readable only by this\n"
-    "            version and later: its key takes about a second and 256 MiB to\n"
-    "            derive, so passwords are slow to guess; a changed carrier is\n"
-    "            refused; the message is spread over the whole image and leaves no\n"
-    "            marker.\n"
-    "  reveal    Writes the hidden message's exact bytes to standard output, or to\n"
-    "            FILE with --output (a new FILE is readable by you only; '-' is\n"
-    "            standard output). Sealed carriers are recognised by themselves.\n"
-    "\n"
-    "Options take their value as '--output FILE' or '--output=FILE'; '--' ends the\n"
-    "options. A file named '-' is given as './-'.\n"
-    "\n"
-    "Password: the first line of --password-file (without its line ending; '-' is\n"
-    "standard input, but not together with the message), else the environment\n"
-    "variable LUMENKEEP_PASSWORD, else asked on the terminal without echo (twice for\n"
-    "hide). It is never taken from the command line and never printed. hide refuses\n"
-    "an empty password; longer than 64 KiB is refused too. A password file that\n"
-    "other users can read is used, with a warning.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  wrong usage, no usable password, or the tool could not read or write one\n"
-    "     of its own files or standard output\n"
-    "  3  the image could not be loaded\n"
-    "  4  no hidden message found (no marker, and too small to be sealed)\n"
-    "  5  the message is too long for the image (or the stored length is damaged),\n"
-    "     or the image is too small for any message\n"
-    "  6  wrong password (default format)\n"
-    "  7  the image could not be saved (the original is left unchanged, or a\n"
-    "     complete copy of the new image is kept: see the manual)\n"
-    "  8  no hidden message, or wrong password: the image has no marker and did not\n"
-    "     open as a sealed carrier (by design the two cannot be told apart)\n"
-    "  9  not enough memory (sealed carriers need 256 MiB)\n"
-    "\n"
-    "Errors are written as 'lumenkeep-cli: FILE: what happened' on standard error.\n"
-    "Without --sealed the key is a single SHA-256 of the password, with no salt or\n"
-    "stretching: use a long passphrase. Any lossy re-encoding of the image (JPEG,\n"
-    "chat apps) destroys the message.\n";
+std::string UsageText() {
+  // One text per paragraph, so that a translator works on one at a time and a
+  // change to one leaves the others translated.
+  std::string usage;
+  // TRANSLATORS: the synopsis. Translate only the placeholders in capitals
+  // (IMAGE, FILE, OUT) if at all, the same way everywhere in --help; commands
+  // and options are typed as they are. Keep the columns aligned.
+  usage += _("Usage:\n"
+             "  lumenkeep-cli capacity IMAGE [--sealed]\n"
+             "  lumenkeep-cli hide IMAGE [--sealed] [--message-file FILE]\n"
+             "                           [--password-file FILE] [-o|--output OUT]\n"
+             "  lumenkeep-cli reveal IMAGE [--password-file FILE] [-o|--output FILE]\n"
+             "  lumenkeep-cli -h|--help\n"
+             "  lumenkeep-cli -V|--version\n");
+  usage += "\n";
+  usage += _("Hides a password-protected message in a BMP or PNG image and reads it back.\n");
+  usage += "\n";
+  // TRANSLATORS: the commands' descriptions. Keep the command and option
+  // names and the indentation of 12 spaces; lines stay under 80 columns.
+  usage += _("  capacity  Prints how many bytes of message IMAGE can hold (an image too small\n"
+             "            for any ends with status 5); with --sealed, as a sealed carrier:\n"
+             "            (samples - 128) / 8 - 64, rounded down.\n"
+             "  hide      Hides the exact bytes of FILE (standard input when absent or '-') in\n"
+             "            IMAGE and saves IMAGE in place, in the format it already has. With\n"
+             "            --output, IMAGE is left alone and the carrier is written to OUT,\n"
+             "            whose extension (.png or .bmp) picks the format.\n"
+             "            With --sealed, IMAGE becomes a sealed carrier, readable only by this\n"
+             "            version and later: its key takes about a second and 256 MiB to\n"
+             "            derive, so passwords are slow to guess; a changed carrier is\n"
+             "            refused; the message is spread over the whole image and leaves no\n"
+             "            marker.\n"
+             "  reveal    Writes the hidden message's exact bytes to standard output, or to\n"
+             "            FILE with --output (a new FILE is readable by you only; '-' is\n"
+             "            standard output). Sealed carriers are recognised by themselves.\n");
+  usage += "\n";
+  // TRANSLATORS: '--output FILE', '--output=FILE', '--' and './-' are typed
+  // as they are.
+  usage += _("Options take their value as '--output FILE' or '--output=FILE'; '--' ends the\n"
+             "options. A file named '-' is given as './-'.\n");
+  usage += "\n";
+  // TRANSLATORS: --password-file and LUMENKEEP_PASSWORD are names, typed as
+  // they are. A security statement: say exactly what the English says.
+  usage += _("Password: the first line of --password-file (without its line ending; '-' is\n"
+             "standard input, but not together with the message), else the environment\n"
+             "variable LUMENKEEP_PASSWORD, else asked on the terminal without echo (twice for\n"
+             "hide). It is never taken from the command line and never printed. hide refuses\n"
+             "an empty password; longer than 64 KiB is refused too. A password file that\n"
+             "other users can read is used, with a warning.\n");
+  usage += "\n";
+  // TRANSLATORS: keep the numbers and their meaning; lines under 80 columns.
+  usage += _("Exit status:\n"
+             "  0  success\n"
+             "  1  wrong usage, no usable password, or the tool could not read or write one\n"
+             "     of its own files or standard output\n"
+             "  3  the image could not be loaded\n"
+             "  4  no hidden message found (no marker, and too small to be sealed)\n"
+             "  5  the message is too long for the image (or the stored length is damaged),\n"
+             "     or the image is too small for any message\n"
+             "  6  wrong password (default format)\n"
+             "  7  the image could not be saved (the original is left unchanged, or a\n"
+             "     complete copy of the new image is kept: see the manual)\n"
+             "  8  no hidden message, or wrong password: the image has no marker and did not\n"
+             "     open as a sealed carrier (by design the two cannot be told apart)\n"
+             "  9  not enough memory (sealed carriers need 256 MiB)\n");
+  usage += "\n";
+  // TRANSLATORS: 'lumenkeep-cli: FILE: what happened' shows the form of the
+  // error lines (translate "FILE" and "what happened" only). A security
+  // statement: say exactly what the English says about the key and lossy
+  // re-encoding.
+  usage += _("Errors are written as 'lumenkeep-cli: FILE: what happened' on standard error.\n"
+             "Without --sealed the key is a single SHA-256 of the password, with no salt or\n"
+             "stretching: use a long passphrase. Any lossy re-encoding of the image (JPEG,\n"
+             "chat apps) destroys the message.\n");
+  return usage;
+}
 
 }  // namespace lumenkeep::cli

@@ -5,8 +5,11 @@
 // What --help prints.
 #pragma once
 
+#include <string>
+
 namespace lumenkeep::cli {
 
-extern const char kUsage[];
+// In the user's language.
+std::string UsageText();
 
 }  // namespace lumenkeep::cli

@@ -18,6 +18,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   imagemagick python3-pil attr acl
   desktop-file-utils appstream lintian librsvg2-bin man-db file reuse
+  gettext
   clang libclang-rt-14-dev
   debhelper devscripts diffoscope git
 )

@@ -8,8 +8,9 @@
 #   lumenkeep-VERSION-windows-x86_64.zip        to unpack and run as it is
 #   lumenkeep-VERSION-windows-x86_64-setup.exe  the installer (for the
 #                                               current user, no admin rights)
-# Both hold the same files: the two programs, COPYING.txt, and
-# LICENSES-THIRD-PARTY.txt for the libraries linked into them; the zip has
+# Both hold the same files: the two programs, the window's translations in
+# locale/, COPYING.txt, and LICENSES-THIRD-PARTY.txt for the libraries
+# linked into them; the zip has
 # README.txt as well. Text files get Windows line ends, for Notepad.
 #
 # The same programs and version give the same bytes: zip entries are sorted
@@ -20,6 +21,8 @@
 # Environment:
 #   LUMENKEEP_WINDOWS_GUI, LUMENKEEP_WINDOWS_CLI  the programs, if not
 #       BUILD_DIR/ui/lumenkeep.exe and BUILD_DIR/cli/lumenkeep-cli.exe
+#   LUMENKEEP_WINDOWS_LOCALE  the compiled catalogs (LL/LC_MESSAGES/
+#       lumenkeep.mo), if not BUILD_DIR/locale
 #   LUMENKEEP_WINDOWS_DEPS  the cross-built libraries' folder (printed by
 #       scripts/windows-deps.sh); its licences/*.txt make
 #       LICENSES-THIRD-PARTY.txt
@@ -91,9 +94,38 @@ else
     "a release must have them" >&2
 fi
 
+# The window's catalogs, in locale/LL/LC_MESSAGES/ beside it (see
+# ui/translations.cpp); the command-line tool is English on Windows.
+catalogs=${LUMENKEEP_WINDOWS_LOCALE:-$build_dir/locale}
+catalogs_nsh=
+if [ -d "$catalogs" ]; then
+  mapfile -t languages < <(find "$catalogs" -mindepth 3 -maxdepth 3 -path '*/LC_MESSAGES/lumenkeep.mo' |
+    sed 's|.*/\([^/]*\)/LC_MESSAGES/lumenkeep.mo$|\1|' | LC_ALL=C sort)
+  if [ ${#languages[@]} -gt 0 ]; then
+    catalogs_nsh=$work/catalogs.nsh
+    {
+      echo '!macro InstallCatalogs'
+      for language in "${languages[@]}"; do
+        install -D -m 644 "$catalogs/$language/LC_MESSAGES/lumenkeep.mo" "$stage/locale/$language/LC_MESSAGES/lumenkeep.mo"
+        printf '  SetOutPath "$INSTDIR\\locale\\%s\\LC_MESSAGES"\n' "$language"
+        printf '  File "%s"\n' "$stage/locale/$language/LC_MESSAGES/lumenkeep.mo"
+      done
+      echo '!macroend'
+      echo '!macro RemoveCatalogs'
+      for language in "${languages[@]}"; do
+        printf '  Delete "$INSTDIR\\locale\\%s\\LC_MESSAGES\\lumenkeep.mo"\n' "$language"
+        printf '  RMDir "$INSTDIR\\locale\\%s\\LC_MESSAGES"\n  RMDir "$INSTDIR\\locale\\%s"\n' "$language" "$language"
+      done
+      echo '  RMDir "$INSTDIR\locale"'
+      echo '!macroend'
+    } > "$catalogs_nsh"
+  fi
+fi
+
 # The installer takes the files above; the read-me is for the zip alone, as
 # it explains how to use the programs without installing them.
 makensis -WX -V2 -DVERSION="$version" -DINPUT_DIR="$stage" -DOUTFILE="$setup_file" \
+  ${catalogs_nsh:+-DCATALOGS="$catalogs_nsh"} \
   "$source_dir/packaging/windows/lumenkeep.nsi" > "$work/makensis.log" 2>&1 ||
   { cat "$work/makensis.log" >&2; die "makensis failed"; }
 

@@ -6,11 +6,13 @@
 
 #include <wx/generic/aboutdlgg.h>
 #include <wx/platinfo.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/versioninfo.h>
 
 #include "lumenkeep/version.h"
 #include "ui/app_icon.h"
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
 
@@ -18,17 +20,19 @@ namespace {
 
 // The notice the licence asks programs to show, in the words it suggests.
 const char kLicenceNotice[] =
-    "Lumenkeep is free software: you can redistribute it and/or modify it under "
-    "the terms of the GNU General Public License as published by the Free "
-    "Software Foundation, either version 3 of the License, or (at your option) "
-    "any later version.\n\n"
-    "Lumenkeep is distributed in the hope that it will be useful, but WITHOUT "
-    "ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or "
-    "FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License for "
-    "more details.\n\n"
-    "You should have received a copy of the GNU General Public License along "
-    "with Lumenkeep (/usr/share/common-licenses/GPL-3 on Debian). If not, see "
-    "<https://www.gnu.org/licenses/>.";
+    // TRANSLATORS: the GNU GPL's notice. Keep its meaning exactly: the
+    // English text is the one that counts legally.
+    wxTRANSLATE("Lumenkeep is free software: you can redistribute it and/or modify it under "
+                "the terms of the GNU General Public License as published by the Free "
+                "Software Foundation, either version 3 of the License, or (at your option) "
+                "any later version.\n\n"
+                "Lumenkeep is distributed in the hope that it will be useful, but WITHOUT "
+                "ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or "
+                "FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License for "
+                "more details.\n\n"
+                "You should have received a copy of the GNU General Public License along "
+                "with Lumenkeep (/usr/share/common-licenses/GPL-3 on Debian). If not, see "
+                "<https://www.gnu.org/licenses/>.");
 
 }  // namespace
 
@@ -59,14 +63,16 @@ wxAboutDialogInfo AboutInfo() {
   wxAboutDialogInfo info;
   info.SetName("Lumenkeep");
   info.SetVersion(kVersion);
-  wxString description = "Hides a password-protected message inside a BMP or PNG picture.\n\nBuilt on";
+  wxString description = _("Hides a password-protected message inside a BMP or PNG picture.") + "\n\n";
+  // TRANSLATORS: followed by the libraries in use, one per line.
+  description << _("Built on");
   for (const LinkedLibrary& library : LinkedLibraries()) {
     description << "\n" << library.name << " (" << library.licence << ")";
   }
   info.SetDescription(description);
-  info.SetCopyright(wxString::FromUTF8("Copyright \xC2\xA9 2026 The Lumenkeep developers\n"
-                                       "Free software under the GNU GPL, version 3 or later"));
-  info.SetLicence(kLicenceNotice);
+  info.SetCopyright(U8_("Copyright \xC2\xA9 2026 The Lumenkeep developers\n"
+                      "Free software under the GNU GPL, version 3 or later"));
+  info.SetLicence(wxGetTranslation(kLicenceNotice));
   if (kHomepage[0] != '\0') info.SetWebSite(kHomepage);
   info.SetIcon(AppIcons().GetIcon(64));
   return info;

@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include "ui/accessibility.h"
 #include "ui/barsize.h"
@@ -22,7 +23,7 @@ namespace lumenkeep::ui {
 const wxString DialogPW::sizingText = "Grey owls nap by rivers";
 
 DialogPW::DialogPW(wxWindow* parent, const SealedRoom& sealedRoom)
-    : wxDialog(parent, wxID_ANY, "Enter Password", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+    : wxDialog(parent, wxID_ANY, _("Enter Password"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog") {
   wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
 
@@ -68,7 +69,7 @@ DialogPW::~DialogPW() = default;
 
 void DialogPW::CreateStrengthBar(wxWindow* panel) {
   strengthBar = new BarSize(panel);
-  strengthBar->SetText("Too Short");
+  strengthBar->SetText(StrengthLabel(0));
   strengthBar->SetMax(100);
   strengthBar->SetValue(0);
   strengthBar->startColour = wxColour(192, 0, 0, 255);
@@ -83,15 +84,17 @@ void DialogPW::CreateStrengthBar(wxWindow* panel) {
 wxSizer* DialogPW::CreateFields(wxWindow* panel) {
   // Each label comes right before its field: the keyboard order, and the
   // field a label's mnemonic leads to.
-  wxStaticText* passwordLabel = new wxStaticText(panel, wxID_ANY, "&Password");
+  // TRANSLATORS: the & letters of the password dialog (P, O, S, A) must
+  // differ from each other.
+  wxStaticText* passwordLabel = new wxStaticText(panel, wxID_ANY, _("&Password"));
   passwordText = new wxTextCtrl(panel, wxID_ANY, sizingText, wxDefaultPosition, wxDefaultSize,
                                 wxTE_PASSWORD | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
   // Wide enough for the sizing text: the field's own best width ignores its text.
   passwordText->SetMinSize(passwordText->GetSizeFromText(sizingText));
-  confirmLabel = new wxStaticText(panel, wxID_ANY, "C&onfirm password");
+  confirmLabel = new wxStaticText(panel, wxID_ANY, _("C&onfirm password"));
   confirmText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxTE_PASSWORD | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-  showCheck = new wxCheckBox(panel, wxID_ANY, "&Show Password", wxDefaultPosition, wxDefaultSize, 0,
+  showCheck = new wxCheckBox(panel, wxID_ANY, _("&Show Password"), wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, "check");
   CreateStrengthBar(panel);
 
@@ -116,7 +119,9 @@ wxSizer* DialogPW::CreateFields(wxWindow* panel) {
 wxSizer* DialogPW::CreateFormatChoice(wxWindow* panel, const SealedRoom& sealedRoom) {
   // Off unless chosen each time: a carrier that older versions cannot read
   // should never come from a forgotten tick.
-  sealedCheck = new wxCheckBox(panel, wxID_ANY, "Se&aled: stronger, readable only by this version and later");
+  // TRANSLATORS: a security statement: the sealed format is stronger, and
+  // only this version of Lumenkeep and later ones can read it.
+  sealedCheck = new wxCheckBox(panel, wxID_ANY, _("Se&aled: stronger, readable only by this version and later"));
   wxBoxSizer* choice = new wxBoxSizer(wxVERTICAL);
   choice->Add(sealedCheck);
   // A message too long to be sealed is refused here, before the password is
@@ -141,16 +146,19 @@ wxWindow* DialogPW::CreateEightBitWarning(wxWindow* panel) {
 const wxString DialogPW::eightBitWarningName = "eightBitWarning";
 
 wxString DialogPW::EightBitWarning() {
-  return "This 16-bit picture was made from an 8-bit one: hiding shows in it,\n"
-         "where anyone can see it. An 8-bit copy of the picture hides better.";
+  // TRANSLATORS: a security warning: the picture's 16-bit samples only repeat
+  // 8-bit ones, so the hidden message shows in it. Keep the line break where
+  // it reads well.
+  return _("This 16-bit picture was made from an 8-bit one: hiding shows in it,\n"
+           "where anyone can see it. An 8-bit copy of the picture hides better.");
 }
 
 wxSizer* DialogPW::CreateButtons(wxWindow* panel) {
-  okButton = new wxButton(panel, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  okButton = new wxButton(panel, wxID_OK, _("Ok"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
   okButton->Disable();
   okButton->SetDefault();
   cancelButton =
-      new wxButton(panel, wxID_CANCEL, "Cancel", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+      new wxButton(panel, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
   // The platform's order and alignment (Cancel, then Ok, on the right under GTK).
   wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer();
   buttons->AddButton(okButton);

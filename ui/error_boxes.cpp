@@ -5,21 +5,23 @@
 #include "ui/error_boxes.h"
 
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 namespace lumenkeep::ui {
 
 void ShowError(const wxString& text, const wxString& detail) {
-  wxMessageDialog box(nullptr, text, "Error", wxOK | wxICON_ERROR);
+  wxMessageDialog box(nullptr, text, _("Error"), wxOK | wxICON_ERROR);
   if (!detail.empty()) box.SetExtendedMessage(detail);
   box.ShowModal();
 }
 
-void ShowMissingImage() { wxMessageBox("Please select an image", "Missing image", wxOK | wxICON_EXCLAMATION); }
+void ShowMissingImage() { wxMessageBox(_("Please select an image"), _("Missing image"), wxOK | wxICON_EXCLAMATION); }
 
 namespace {
 
 std::optional<SecretBytes> Complained(std::optional<SecretBytes> bytes, const wxString& what) {
-  if (!bytes) ShowError(what + " contains characters that this system's text encoding cannot represent.");
+  // TRANSLATORS: %s is "The password", "The message" or "The image path".
+  if (!bytes) ShowError(wxString::Format(_("%s contains characters that this system's text encoding cannot represent."), what));
   return bytes;
 }
 
@@ -30,7 +32,7 @@ std::optional<SecretBytes> BytesOrComplain(const wxString& text, const wxString&
 }
 
 std::optional<SecretBytes> PathBytesOrComplain(const wxString& path) {
-  return Complained(ToPathBytes(path), "The image path");
+  return Complained(ToPathBytes(path), _("The image path"));
 }
 
 }  // namespace lumenkeep::ui

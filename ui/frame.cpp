@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include "engine/formats/impexp.h"
 #include "ui/about_box.h"
@@ -35,6 +36,7 @@
 #include "ui/image_drop_target.h"
 #include "ui/key_list_text.h"
 #include "ui/text_conversion.h"
+#include "ui/translations.h"
 #include "ui/window_memory.h"
 
 namespace lumenkeep::ui {
@@ -78,20 +80,23 @@ void Frame::CreateControls(const wxString& initialPath) {
   messageText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
   keyList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
   keyList->Hide();
-  counterLabel = new wxStaticText(panel, wxID_ANY, "Space used:");
+  counterLabel = new wxStaticText(panel, wxID_ANY, _("Space used:"));
   sizeBar = new BarSize(panel);
-  sizeBar->SetUnit("bytes");
+  // TRANSLATORS: the unit of the counter, as in "77 of 115,182 bytes".
+  sizeBar->SetUnit(_("bytes"));
   sizeBar->AddColourStop(0.5f, wxColour(0, 255, 0, 255));
   sizeBar->AddColourStop(0.75f, wxColour(255, 192, 0, 255));
-  pathLabel = new wxStaticText(panel, wxID_ANY, "&Image:");
+  // TRANSLATORS: & marks the letter that, with Alt, leads to the field; it
+  // must not be the letter of another control in the window (E, D, O, K, C).
+  pathLabel = new wxStaticText(panel, wxID_ANY, _("&Image:"));
   pathText = new wxTextCtrl(panel, wxID_ANY, initialPath, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, wxString::FromUTF8("Ch&oose\xE2\x80\xA6"));
-  chooseButton->SetToolTip("Choose image");
-  keysCheck = new wxCheckBox(panel, ID_KEYS, "&Keys");
-  keysCheck->SetToolTip("Switch to key view");
-  encryptButton = new wxButton(panel, ID_ENCRYPT, "&Encrypt");
-  decryptButton = new wxButton(panel, ID_DECRYPT, "&Decrypt");
-  closeButton = new wxButton(panel, ID_CLOSE, "&Close");
+  chooseButton = new wxButton(panel, ID_CHOOSE_IMAGE, U8_("Ch&oose\xE2\x80\xA6"));
+  chooseButton->SetToolTip(_("Choose image"));
+  keysCheck = new wxCheckBox(panel, ID_KEYS, _("&Keys"));
+  keysCheck->SetToolTip(_("Switch to key view"));
+  encryptButton = new wxButton(panel, ID_ENCRYPT, _("&Encrypt"));
+  decryptButton = new wxButton(panel, ID_DECRYPT, _("&Decrypt"));
+  closeButton = new wxButton(panel, ID_CLOSE, _("&Close"));
   cellEditor = std::make_unique<CellEditor>(
       keyList, [this](long row, int column, const wxString& text) { CellEdited(row, column, text); });
   CreateStatusBar(1);
@@ -262,7 +267,7 @@ void Frame::ShowCapacity(const lumenkeep::ImpExp& engine, int32_t capacity) {
   } else if (capacity == lumenkeep::StatusNoMarker) {
     // -2 means the image is too small, which the no-marker text would
     // misdescribe.
-    ShowEngineError(engine, capacity, "Image is too small to hold a message");
+    ShowEngineError(engine, capacity, _("Image is too small to hold a message"));
   } else {
     ShowEngineError(engine, capacity);
   }
@@ -272,8 +277,8 @@ void Frame::ShowEngineError(const lumenkeep::ImpExp& engine, int32_t code, const
   const std::string problem = code == lumenkeep::StatusLoadFailed   ? engine.LoadProblem()
                               : code == lumenkeep::StatusSaveFailed ? engine.SaveProblem()
                                                                     : std::string();
-  const wxString reason = FromLocaleBytes(problem).str();
-  ShowError(text.empty() ? FromLocaleBytes(engine.StatusText(code)).str() : text, ImageErrorDetail(ImagePath(), reason));
+  const wxString reason = TranslatedEngineText(problem);
+  ShowError(text.empty() ? TranslatedEngineText(engine.StatusText(code)) : text, ImageErrorDetail(ImagePath(), reason));
 }
 
 void Frame::OnButton(wxCommandEvent& event) {
@@ -291,9 +296,14 @@ void Frame::ChooseImage() {
   if (CommandRunning()) return;
   const wxConfigBase* config = wxConfigBase::Get(false);
   const wxString folder = config ? RememberedFolder(*config) : wxString();
-  wxFileDialog* dialog = new wxFileDialog(this, "Select Bitmap", folder, wxEmptyString,
-                                          "Lossless files (*.bmp;*.png)|*.bmp;*.png|All Files (*.*)|*.*",
-                                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  // Only the descriptions are translated: the patterns are what the dialog
+  // matches file names with.
+  // TRANSLATORS: a file type in the file dialog; keep "(*.bmp;*.png)".
+  const wxString lossless = _("Lossless files (*.bmp;*.png)");
+  // TRANSLATORS: a file type in the file dialog; keep "(*.*)".
+  const wxString all = _("All Files (*.*)");
+  wxFileDialog* dialog = new wxFileDialog(this, _("Select Bitmap"), folder, wxEmptyString,
+                                          lossless + "|*.bmp;*.png|" + all + "|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog->ShowModal() == wxID_OK) UseImage(dialog->GetPath());
   dialog->Destroy();
 }

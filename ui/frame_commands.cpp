@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+#include <wx/translation.h>
 
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
@@ -28,6 +29,7 @@
 #include "ui/frame_texts.h"
 #include "ui/key_list_text.h"
 #include "ui/text_conversion.h"
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
 
@@ -73,7 +75,7 @@ bool Frame::ReadyForCommand() {
 std::unique_ptr<EngineCommand> Frame::CommandFor(EngineCommand::Kind kind, const SecretText& password) {
   std::optional<SecretBytes> path = PathBytesOrComplain(ImagePath());
   if (!path) return nullptr;
-  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), "The password");
+  std::optional<SecretBytes> passwordBytes = BytesOrComplain(password.str(), _("The password"));
   if (!passwordBytes) return nullptr;
   auto command = std::make_unique<EngineCommand>();
   command->kind = kind;
@@ -90,7 +92,7 @@ void Frame::Encrypt() {
   cellEditor->Finish(true);
   // Everything that can be checked without the password is checked first:
   // nobody should type a password twice only to hear that it was in vain.
-  std::optional<SecretBytes> message = BytesOrComplain(SecretText(messageText->GetValue()).str(), "The message");
+  std::optional<SecretBytes> message = BytesOrComplain(SecretText(messageText->GetValue()).str(), _("The message"));
   if (!message) return;
   const std::optional<SealedRoom> room = RoomFor(*message);
   if (!room) return;
@@ -114,7 +116,7 @@ void Frame::Encrypt() {
 void Frame::Decrypt() {
   wxWindow* focus = FindFocus();
   if (!ReadyForCommand()) return;
-  const SecretText password(wxGetPasswordFromUser("Enter password", "Decrypt", wxEmptyString, this));
+  const SecretText password(wxGetPasswordFromUser(_("Enter password"), _("Decrypt"), wxEmptyString, this));
   if (password.str().empty()) return;
 
   std::unique_ptr<EngineCommand> command = CommandFor(EngineCommand::Kind::Read, password);
@@ -175,7 +177,7 @@ bool Frame::ShowCommandFailure(const EngineCommand& command) {
   if (command.engine) {
     ShowEngineError(*command.engine, command.code);
   } else {
-    ShowError(FromLocaleBytes(StatusTextOf(command.code)).str(), ImageErrorDetail(ImagePath(), wxString()));
+    ShowError(TranslatedEngineText(StatusTextOf(command.code)), ImageErrorDetail(ImagePath(), wxString()));
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/translation.h>
 
 #include "ui/barsize.h"
 #include "ui/cell_editor.h"
@@ -56,8 +57,8 @@ void Frame::SwitchView(bool keyView) {
 void Frame::TextToList() {
   const SecretText text(messageText->GetValue());
   keyList->ClearAll();
-  keyList->AppendColumn("Key", wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
-  keyList->AppendColumn("Value", wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
+  keyList->AppendColumn(_("Key"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
+  keyList->AppendColumn(_("Value"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
   long index = 0;
   for (const KeyListRow& row : ParseKeyListText(text.str())) {
     keyList->InsertItem(index, PieceOf(text.str(), row.keyStart, row.keyLength).str());
@@ -190,9 +191,10 @@ void Frame::PopupKeyMenu(long row, const wxPoint& position) {
 wxMenu* Frame::CreateKeyMenu(long row) {
   wxMenu* menu = new wxMenu();
   // Mnemonics, so that a keyboard user picks an item with one letter.
-  menu->Append(ID_ADD_KEY, "&Add key", wxEmptyString);
+  // TRANSLATORS: the & letters of the two menu items must differ.
+  menu->Append(ID_ADD_KEY, _("&Add key"), wxEmptyString);
   if (row >= 0) {
-    menu->Append(ID_REMOVE_KEY, "&Remove key", wxEmptyString);
+    menu->Append(ID_REMOVE_KEY, _("&Remove key"), wxEmptyString);
     // The row travels with the menu as a plain number: nothing to release.
     menu->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(row)));
   }
@@ -201,7 +203,7 @@ wxMenu* Frame::CreateKeyMenu(long row) {
 }
 
 void Frame::AddKey() {
-  const SecretText key(wxGetTextFromUser("Enter key", "New Key", wxEmptyString));
+  const SecretText key(wxGetTextFromUser(_("Enter key"), _("New Key"), wxEmptyString));
   if (key.str().empty()) return;
   const long row = keyList->GetItemCount();
   keyList->InsertItem(row, key.str());

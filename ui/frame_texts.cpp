@@ -5,40 +5,48 @@
 #include "ui/frame_texts.h"
 
 #include <wx/filename.h>
+#include <wx/translation.h>
+
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
-namespace {
-
-const wxString kEllipsis = wxString::FromUTF8("\xE2\x80\xA6");
-
-}  // namespace
 
 wxString ImageName(const wxString& path) { return wxFileName(path).GetFullName(); }
 
 wxString WindowTitle(const wxString& path) {
+  // The program's name, not translated.
   if (path.empty()) return "Lumenkeep";
-  return ImageName(path) + wxString::FromUTF8(" \xE2\x80\x93 Lumenkeep");
+  // TRANSLATORS: the window title while an image is chosen; %s is the
+  // image's file name. "Lumenkeep" is the program's name.
+  return wxString::Format(U8_("%s \xE2\x80\x93 Lumenkeep"), ImageName(path));
 }
 
-wxString HiddenStatus(const wxString& path) { return "Message hidden in " + ImageName(path); }
+// TRANSLATORS: in the status line of these and the following texts, %s is
+// the image's file name.
+wxString HiddenStatus(const wxString& path) { return wxString::Format(_("Message hidden in %s"), ImageName(path)); }
 
-wxString SealedStatus(const wxString& path) { return "Message sealed in " + ImageName(path); }
+wxString SealedStatus(const wxString& path) { return wxString::Format(_("Message sealed in %s"), ImageName(path)); }
 
 wxString SealedOverEarlierStatus(const wxString& path) {
-  return SealedStatus(path) +
-         "; the picture held an earlier message and keeps traces of it: a fresh copy of the original picture "
-         "hides better";
+  // TRANSLATORS: a security note: the new message is sealed, but the picture
+  // still shows statistical traces of the message hidden in it before.
+  return wxString::Format(_("Message sealed in %s; the picture held an earlier message and keeps traces of it: a "
+                            "fresh copy of the original picture hides better"),
+                          ImageName(path));
 }
 
-wxString ReadStatus(const wxString& path) { return "Message read from " + ImageName(path); }
+wxString ReadStatus(const wxString& path) { return wxString::Format(_("Message read from %s"), ImageName(path)); }
 
 wxString HidingStatus(const wxString& path, bool sealed) {
-  return (sealed ? "Sealing the message in " : "Hiding the message in ") + ImageName(path) + kEllipsis;
+  return wxString::Format(
+      sealed ? U8_("Sealing the message in %s\xE2\x80\xA6") : U8_("Hiding the message in %s\xE2\x80\xA6"), ImageName(path));
 }
 
-wxString ReadingStatus(const wxString& path) { return "Reading the message from " + ImageName(path) + kEllipsis; }
+wxString ReadingStatus(const wxString& path) {
+  return wxString::Format(U8_("Reading the message from %s\xE2\x80\xA6"), ImageName(path));
+}
 
-wxString ClosingStatus() { return "Closing once this command has finished" + kEllipsis; }
+wxString ClosingStatus() { return U8_("Closing once this command has finished\xE2\x80\xA6"); }
 
 wxString ImageErrorDetail(const wxString& path, const wxString& reason) {
   if (reason.empty()) return path;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include <wx/strconv.h>
+#include <wx/translation.h>
 
 namespace lumenkeep::ui {
 
@@ -125,12 +126,17 @@ wxString GroupedNumber(long long number) {
 
 wxString BarCaption(const wxString& text, int value, int maximum, const wxString& unit) {
   if (!text.empty()) return text;
-  if (maximum < 1) return "unknown size";
-  return GroupedNumber(value) + " of " + GroupedNumber(maximum) + " " + unit;
+  if (maximum < 1) return _("unknown size");
+  // TRANSLATORS: the counter's caption, "77 of 115,182 bytes": the space
+  // used, the image's capacity and the unit ("bytes", translated apart).
+  return wxString::Format(_("%s of %s %s"), GroupedNumber(value), GroupedNumber(maximum), unit);
 }
 
 wxString BarTooltip(int value, int maximum, const wxString& unit) {
-  return GroupedNumber(static_cast<long long>(maximum) - value) + " of " + GroupedNumber(maximum) + " " + unit + " left";
+  // TRANSLATORS: the counter's tooltip, "115,105 of 115,182 bytes left": the
+  // space left, the image's capacity and the unit ("bytes", translated apart).
+  return wxString::Format(_("%s of %s %s left"), GroupedNumber(static_cast<long long>(maximum) - value),
+                          GroupedNumber(maximum), unit);
 }
 
 }  // namespace lumenkeep::ui

@@ -11,6 +11,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/frame.h"
+#include "ui/translations.h"
 
 namespace lumenkeep::ui {
 
@@ -19,6 +20,8 @@ QuarnApp::QuarnApp(wxString startupText) : commandLine(std::move(startupText)) {
 QuarnApp::~QuarnApp() = default;
 
 bool QuarnApp::OnInit() {
+  // Before the first text is shown.
+  UseUserLanguage();
   // The window's size and the last image folder are kept where the desktop
   // keeps settings ($XDG_CONFIG_HOME/lumenkeep/lumenkeep.conf), readable by
   // the user alone.

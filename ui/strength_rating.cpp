@@ -6,6 +6,8 @@
 
 #include <cwctype>
 
+#include <wx/translation.h>
+
 namespace lumenkeep::ui {
 namespace {
 
@@ -107,12 +109,14 @@ int RatePassword(const wxString& password) {
 }
 
 wxString StrengthLabel(int score) {
-  if (score == 0) return "Too Short";
-  if (score > 80) return "Very Strong";
-  if (score > 60) return "Strong";
-  if (score > 40) return "Good";
-  if (score > 20) return "Weak";
-  return "Very Weak";
+  // TRANSLATORS: the password strength meter's words, from worst to best:
+  // Too Short, Very Weak, Weak, Good, Strong, Very Strong.
+  if (score == 0) return _("Too Short");
+  if (score > 80) return _("Very Strong");
+  if (score > 60) return _("Strong");
+  if (score > 40) return _("Good");
+  if (score > 20) return _("Weak");
+  return _("Very Weak");
 }
 
 }  // namespace lumenkeep::ui

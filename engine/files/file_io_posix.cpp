@@ -12,12 +12,13 @@
 
 #include "base/errno_text.h"
 #include "engine/files/file_io.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 
 bool InputFile::Open(const std::string& path, std::string* problem) {
   if (path.empty()) {
-    *problem = "no file name given";
+    *problem = N_("no file name given");
     return false;
   }
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -32,7 +33,7 @@ bool InputFile::Open(const std::string& path, std::string* problem) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    *problem = S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
+    *problem = S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : N_("not a regular file");
     return false;
   }
   file_ = std::move(fd);

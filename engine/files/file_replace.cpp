@@ -22,6 +22,7 @@
 #include "engine/files/temporary_file.h"
 #include "engine/files/unique_fd.h"
 #include "engine/files/user_cache_folder.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
@@ -169,7 +170,7 @@ bool OverwriteInPlace(const std::string& target, const struct stat& original, Te
 // Why a step of a save failed, from the system's error number. What is
 // missing when a save finds no such file is the folder it writes into.
 std::string SaveProblem(int error) {
-  if (error == ENOENT || error == ENOTDIR) return "no such folder";
+  if (error == ENOENT || error == ENOTDIR) return N_("no such folder");
   return ErrnoText(error, "");
 }
 
@@ -183,12 +184,12 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
   if (!exists && errno != ENOENT) return false;
   if (exists) {
     if (!S_ISREG(original.st_mode)) {
-      failure.problem = S_ISDIR(original.st_mode) ? "is a folder" : "not a regular file";
+      failure.problem = S_ISDIR(original.st_mode) ? N_("is a folder") : N_("not a regular file");
       return false;
     }
     // Refuse before writing anything: the user may not change this file.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      if (errno == EACCES || errno == EPERM) failure.problem = "read-only";
+      if (errno == EACCES || errno == EPERM) failure.problem = N_("read-only");
       return false;
     }
   }

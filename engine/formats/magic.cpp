@@ -17,6 +17,7 @@
 #include "engine/formats/carrier_layout.h"
 #include "engine/files/file_replace.h"
 #include "crypto/secret_buffer.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
@@ -174,7 +175,7 @@ StatusCode Magic::Embed(const std::string& message) {
 StatusCode Magic::EmbedInto(const std::string& message, const std::string& outputPath) {
   const std::optional<ImageFormat> format = FormatFromExtension(outputPath);
   if (!format) {
-    saveProblem_ = "the name does not end in .png or .bmp";
+    saveProblem_ = N_("the name does not end in .png or .bmp");
     keptCopy_.clear();
     return StatusSaveFailed;
   }
@@ -201,7 +202,7 @@ StatusCode Magic::WriteImage(const CarrierImage& image, const std::string& outpu
       },
       0666, &failure);
   if (saved) return StatusOk;
-  saveProblem_ = changed ? "the file changed while it was being saved; nothing was written" : failure.Text();
+  saveProblem_ = changed ? N_("the file changed while it was being saved; nothing was written") : failure.Text();
   keptCopy_ = failure.keptCopy;
   return StatusSaveFailed;
 }

@@ -3,19 +3,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine/formats/status.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 
 std::string StatusTextOf(StatusCode code) {
   switch (code) {
     case StatusOk: return "all good";
-    case StatusLoadFailed: return "Failed to load image";
-    case StatusNoMarker: return "No marker found. Are you sure there's a hidden message?";
-    case StatusTooLong: return "Message exceeds file limit";
-    case StatusBadPassword: return "Decryption failed. Invalid password";
-    case StatusSaveFailed: return "Failed to save image";
-    case StatusNoMessageOrWrongPassword: return "No hidden message, or wrong password";
-    case StatusOutOfMemory: return "Not enough memory (sealed carriers need 256 MiB)";
+    case StatusLoadFailed: return N_("Failed to load image");
+    case StatusNoMarker: return N_("No marker found. Are you sure there's a hidden message?");
+    case StatusTooLong: return N_("Message exceeds file limit");
+    case StatusBadPassword: return N_("Decryption failed. Invalid password");
+    case StatusSaveFailed: return N_("Failed to save image");
+    case StatusNoMessageOrWrongPassword: return N_("No hidden message, or wrong password");
+    case StatusOutOfMemory: return N_("Not enough memory (sealed carriers need 256 MiB)");
     default: return "";
   }
 }

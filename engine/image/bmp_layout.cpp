@@ -10,6 +10,7 @@
 #include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/image_format.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
@@ -49,7 +50,7 @@ bool BmpLayout::WholeByteChannels(int byteOfChannel[3]) const {
 }
 
 const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
-  constexpr const char* kTruncated = "file is truncated";
+  constexpr const char* kTruncated = N_("file is truncated");
   const uint64_t size = file.Size();
   // File header, the largest info header, and up to four masks after it.
   uint8_t h[kFileHeaderSize + kLargestInfoHeader + 16] = {};
@@ -66,7 +67,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
     default:
       // OS/2 2.x headers may stop after any whole field; 40 bytes are read
       // as Windows' header, which has the same fields.
-      if (headerSize < 16 || headerSize > 64 || headerSize % 2 != 0) return "BMP header is not supported";
+      if (headerSize < 16 || headerSize > 64 || headerSize % 2 != 0) return N_("BMP header is not supported");
       kind = BmpHeaderKind::Os2;
   }
   if (kFileHeaderSize + headerSize > size) return kTruncated;
@@ -88,27 +89,27 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   const uint32_t compression = LoadLe32(fields + 16);
   const uint32_t coloursUsed = LoadLe32(fields + 32);
 
-  if (width <= 0 || height == 0 || height == INT32_MIN) return "BMP has no valid size";
+  if (width <= 0 || height == 0 || height == INT32_MIN) return N_("BMP has no valid size");
   // What the data is says more than its bit depth, which such files leave 0.
-  if (kind == BmpHeaderKind::Windows && compression == 4) return "BMP with embedded JPEG data is not supported";
-  if (kind == BmpHeaderKind::Windows && compression == 5) return "BMP with embedded PNG data is not supported";
-  if (kind == BmpHeaderKind::Os2 && compression == 3) return "OS/2 BMP with Huffman 1D compression is not supported";
-  if (kind == BmpHeaderKind::Os2 && compression == 4) return "OS/2 BMP with RLE24 compression is not supported";
+  if (kind == BmpHeaderKind::Windows && compression == 4) return N_("BMP with embedded JPEG data is not supported");
+  if (kind == BmpHeaderKind::Windows && compression == 5) return N_("BMP with embedded PNG data is not supported");
+  if (kind == BmpHeaderKind::Os2 && compression == 3) return N_("OS/2 BMP with Huffman 1D compression is not supported");
+  if (kind == BmpHeaderKind::Os2 && compression == 4) return N_("OS/2 BMP with RLE24 compression is not supported");
   switch (bits) {
     case 1: case 4: case 8: case 24: break;
     case 16: case 32:
-      if (kind == BmpHeaderKind::Os2Core) return "BMP bit depth is not supported";
+      if (kind == BmpHeaderKind::Os2Core) return N_("BMP bit depth is not supported");
       break;
-    default: return "BMP bit depth is not supported";
+    default: return N_("BMP bit depth is not supported");
   }
   switch (compression) {
     case kBmpRgb: break;
     case kBmpBitfields: case kBmpAlphaBitfields:
-      if (kind != BmpHeaderKind::Windows || (bits != 16 && bits != 32)) return "BMP compression is not supported";
+      if (kind != BmpHeaderKind::Windows || (bits != 16 && bits != 32)) return N_("BMP compression is not supported");
       break;
     case 1: case 2:  // run-length encoded, 8 and 4 bits
-      return "compressed BMP is not supported";
-    default: return "BMP compression is not supported";
+      return N_("compressed BMP is not supported");
+    default: return N_("BMP compression is not supported");
   }
 
   layout->kind = kind;
@@ -118,7 +119,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   layout->height = static_cast<uint32_t>(height < 0 ? -int64_t{height} : int64_t{height});
   layout->bitsPerPixel = bits;
   layout->compression = compression;
-  if (uint64_t{layout->width} * layout->height > kMaxPixels) return "image is too large";
+  if (uint64_t{layout->width} * layout->height > kMaxPixels) return N_("image is too large");
 
   // Masks: inside the longer headers, or right after a 40-byte one.
   uint64_t maskBytes = 0;
@@ -134,7 +135,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
     }
     for (int c = 0; c < 3; ++c) {
       layout->masks[c] = LoadLe32(m + 4 * c);
-      if (!IsUsableMask(layout->masks[c], bits)) return "BMP colour masks are not supported";
+      if (!IsUsableMask(layout->masks[c], bits)) return N_("BMP colour masks are not supported");
     }
   }
 
@@ -144,7 +145,7 @@ const char* ReadBmpLayout(InputFile& file, BmpLayout* layout) {
   const uint64_t entryBytes = kind == BmpHeaderKind::Os2Core ? 3 : 4;
   uint64_t entries = 0;
   if (bits <= 8) {
-    if (coloursUsed > 256) return "BMP colour table is damaged";
+    if (coloursUsed > 256) return N_("BMP colour table is damaged");
     entries = coloursUsed == 0 ? (uint64_t{1} << bits) : std::min<uint64_t>(coloursUsed, uint64_t{1} << bits);
   }
   uint64_t dataOffset;

@@ -12,6 +12,7 @@
 #include "engine/image/png_reader.h"
 #include "engine/image/png_rows.h"
 #include "engine/image/png_writer.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 
@@ -51,13 +52,13 @@ bool CarrierImage::Read(const std::string& path, uint64_t keep) {
       // Every byte pattern of the rows is some colour, so a header that
       // checks out against the file's size is all a BMP needs to be read.
       read = DecodeBmp(file, bmpLayout_, planes_);
-      if (!read) loadProblem_ = "file is truncated";
+      if (!read) loadProblem_ = N_("file is truncated");
     } else {
       read = DecodePng(file, header);
     }
   } catch (const std::bad_alloc&) {
     // A row buffer of a very wide picture, say.
-    loadProblem_ = "not enough memory";
+    loadProblem_ = N_("not enough memory");
   }
   if (!read) {
     storage_.reset();
@@ -76,7 +77,7 @@ bool CarrierImage::Allocate(const ImageHeader& header, uint64_t keep) {
   // Left uninitialised: the decoder writes every kept sample.
   storage_.reset(new (std::nothrow) uint8_t[planes_.kept]);
   if (!storage_) {
-    loadProblem_ = "not enough memory";
+    loadProblem_ = N_("not enough memory");
     return false;
   }
   planes_.samples = storage_.get();
@@ -94,7 +95,7 @@ bool CarrierImage::DecodePng(InputFile& file, const ImageHeader& header) {
   // would be that of another picture.
   if (reader.Channels() != header.channels || reader.Header().width != header.width ||
       reader.Header().height != header.height) {
-    loadProblem_ = "PNG file is damaged";
+    loadProblem_ = N_("PNG file is damaged");
     return false;
   }
   // A whole image is checked through to the file's end; a part stops after
@@ -121,7 +122,7 @@ bool CarrierImage::PrepareFor(ImageFormat format) {
   if (!OpenSource(source, &loadProblem_)) return false;
   PngReader reader(source);
   if (!reader.Start() || reader.Channels() != planes_.channels) {
-    loadProblem_ = reader.Problem().empty() ? "file changed since it was read" : reader.Problem();
+    loadProblem_ = reader.Problem().empty() ? N_("file changed since it was read") : reader.Problem();
     return false;
   }
   std::vector<uint8_t> row(reader.RowBytes());
@@ -208,7 +209,7 @@ bool CarrierImage::SourceUnchanged() const {
 bool CarrierImage::OpenSource(InputFile& source, std::string* problem) const {
   if (!source.Open(path_, problem)) return false;
   if (source.Identity() == identity_) return true;
-  *problem = "file changed since it was read";
+  *problem = N_("file changed since it was read");
   return false;
 }
 

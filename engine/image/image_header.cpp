@@ -5,6 +5,7 @@
 #include "engine/image/image_header.h"
 
 #include "engine/files/file_io.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 
@@ -13,7 +14,7 @@ const char* ReadImageHeader(InputFile& file, ImageHeader* header) {
   const std::size_t headSize = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
   const std::optional<ImageFormat> format =
       file.ReadAt(0, head, headSize) ? FormatFromSignature(head, headSize) : std::nullopt;
-  if (!format) return "not a BMP or PNG file";
+  if (!format) return N_("not a BMP or PNG file");
   header->format = *format;
   if (*format == ImageFormat::Bmp) {
     if (const char* problem = ReadBmpLayout(file, &header->bmp)) return problem;

@@ -12,6 +12,7 @@
 #include "base/byte_order.h"
 #include "engine/files/file_io.h"
 #include "engine/image/image_format.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 // pixel data than that from its compressed size is lying.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
-constexpr char kTruncated[] = "file is truncated";
-constexpr char kDamagedPng[] = "PNG file is damaged";
+constexpr char kTruncated[] = N_("file is truncated");
+constexpr char kDamagedPng[] = N_("PNG file is damaged");
 
 // Samples per pixel as stored (a palette index is one).
 int StoredChannels(int colourType) {
@@ -160,7 +161,7 @@ const char* ReadPngChunks(InputFile& file, PngHeader* header, std::vector<PngChu
   if (header->width == 0 || header->height == 0 || header->width > 0x7FFFFFFFu || header->height > 0x7FFFFFFFu) {
     return kDamagedPng;
   }
-  if (uint64_t{header->width} * header->height > kMaxPixels) return "image is too large";
+  if (uint64_t{header->width} * header->height > kMaxPixels) return N_("image is too large");
   if (!ValidDepth(header->colourType, header->bitDepth) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] > 1) {
     return kDamagedPng;
   }

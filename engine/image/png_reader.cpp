@@ -11,12 +11,13 @@
 
 #include "engine/files/file_io.h"
 #include "engine/image/png_rows.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
 
-constexpr char kDamagedPng[] = "PNG file is damaged";
-constexpr char kNoMemory[] = "not enough memory";
+constexpr char kDamagedPng[] = N_("PNG file is damaged");
+constexpr char kNoMemory[] = N_("not enough memory");
 
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
   if (!static_cast<InputFile*>(png_get_io_ptr(png))->Read(data, length)) png_error(png, "read failed");

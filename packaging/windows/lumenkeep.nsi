@@ -84,6 +84,11 @@ VIAddVersionKey "FileDescription" "${APP_NAME} ${VERSION} Setup"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+# InstallCatalogs and RemoveCatalogs, one File and one Delete for each
+# language's catalog, written by windows-package.sh.
+!ifdef CATALOGS
+!include "${CATALOGS}"
+!endif
 
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${GUI_EXE}"
@@ -131,6 +136,11 @@ Section "Lumenkeep"
 !if /FileExists "${INPUT_DIR}/LICENSES-THIRD-PARTY.txt"
   File "${INPUT_DIR}/LICENSES-THIRD-PARTY.txt"
 !endif
+!ifdef CATALOGS
+  # The window's translations, beside it as it looks for them.
+  !insertmacro InstallCatalogs
+  SetOutPath "$INSTDIR"
+!endif
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   # One entry straight in the Start menu's list, as Windows asks of a
@@ -162,8 +172,9 @@ Section "Lumenkeep"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${GUI_EXE}",0'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  # In KiB, of what is really there, the uninstaller included.
-  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  # In KiB, of what is really there, the uninstaller and the catalogs in
+  # locale\ included.
+  ${GetSize} "$INSTDIR" "/S=0K /G=1" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
   Call RefreshShell
@@ -174,6 +185,9 @@ Section "Uninstall"
   Delete "$INSTDIR\${CLI_EXE}"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\LICENSES-THIRD-PARTY.txt"
+!ifdef CATALOGS
+  !insertmacro RemoveCatalogs
+!endif
   Delete "$INSTDIR\${UNINSTALLER}"
   # Only when empty: files the user put there stay, and so does their folder.
   RMDir "$INSTDIR"

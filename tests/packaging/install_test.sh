@@ -7,8 +7,9 @@
 # Installs the build into a temporary DESTDIR as a user would (prefix /usr),
 # then checks the installed programs and files: both programs answer
 # --version, the installed tool hides and reveals a message, the menu entry
-# points at what was installed, and every file of the Debian package is
-# there (and nothing the package lacks).
+# points at what was installed, each shipped language's catalog is installed
+# and used, and every file of the Debian package is there (and nothing the
+# package lacks).
 # Usage: install_test.sh BUILD_DIR PACKAGE.deb VERSION APP_ID
 set -euo pipefail
 build=$(realpath "$1")
@@ -76,6 +77,17 @@ done
 # entry, and the entry its icon.
 appstreamcli validate-tree --no-net --strict "$root" > appstream.log 2>&1 ||
   { cat appstream.log >&2; fail "appstreamcli validate-tree"; }
+
+# ---- Each shipped language: its catalog, used by the tool and the menu entry ----
+source=$(realpath "$(dirname "$0")/../..")
+english_help=$("$cli" --help)
+for language in $(grep -v '^#' "$source/po/LINGUAS"); do
+  [ -f "$source/po/$language.po" ] || continue
+  [ -f "$root/usr/share/locale/$language/LC_MESSAGES/lumenkeep.mo" ] || fail "no $language catalog installed"
+  help=$(LUMENKEEP_LOCALEDIR=$root/usr/share/locale LC_ALL=C.UTF-8 LANGUAGE=$language "$cli" --help)
+  [ "$help" != "$english_help" ] || fail "lumenkeep-cli --help is English with LANGUAGE=$language"
+  grep -q "^Comment\[$language\]=" "$desktop" || fail "the desktop entry has no Comment[$language]"
+done
 
 # ---- Manuals carry this version ----
 for page in lumenkeep lumenkeep-cli; do

@@ -146,7 +146,15 @@ cp "$installer" "$work/setup.exe"
 win "$work/setup.exe" /S > /dev/null || die "the installer exited with $?"
 wineserver -w
 
-expected_files=(COPYING.txt Uninstall.exe lumenkeep-cli.exe lumenkeep.exe)
+# The window's catalogs, beside it: one for each language that has a po/LL.po.
+catalogs=()
+for language in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+  [ -f "$source_dir/po/$language.po" ] || continue
+  catalogs+=("locale/$language" "locale/$language/LC_MESSAGES" "locale/$language/LC_MESSAGES/lumenkeep.mo")
+done
+[ ${#catalogs[@]} -eq 0 ] || catalogs+=(locale)
+
+expected_files=(COPYING.txt Uninstall.exe lumenkeep-cli.exe lumenkeep.exe "${catalogs[@]}")
 if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ] || unzip -l "$zip_file" | grep LICENSES-THIRD-PARTY.txt > /dev/null; then
   expected_files+=(LICENSES-THIRD-PARTY.txt)
 fi
@@ -154,7 +162,7 @@ installed=$(cd "$instdir" 2> /dev/null && find . -mindepth 1 -printf '%P\n' | LC
 expected_installed=$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)
 [ "$installed" = "$expected_installed" ] ||
   fail "installed in $instdir_win: $(words "$installed"), expected: $(words "$expected_installed")"
-for file in lumenkeep.exe lumenkeep-cli.exe COPYING.txt LICENSES-THIRD-PARTY.txt; do
+for file in lumenkeep.exe lumenkeep-cli.exe COPYING.txt LICENSES-THIRD-PARTY.txt "${catalogs[@]}"; do
   [ -f "$instdir/$file" ] || continue
   unzip -p "$zip_file" "lumenkeep-$version/$file" | cmp -s - "$instdir/$file" ||
     fail "installed $file differs from the zip's"
@@ -213,8 +221,9 @@ done
 [ -z "$(reg_default "$classes\\.png")" ] ||
   fail "the installer set the default program for PNG"
 # Apps & features shows the size in KiB: that of the files, give or take
-# the rounding of each.
-size_kib=$(($(du -sb --apparent-size "$instdir" | cut -f1) / 1024))
+# the rounding of each. The files' alone: a folder takes 4 KiB on the Linux
+# disk under Wine's drive, nothing on Windows' count.
+size_kib=$(($(find "$instdir" -type f -printf '%s\n' | awk '{ total += $1 } END { print total + 0 }') / 1024))
 estimated=$(($(reg_value "$uninstall_key" EstimatedSize)))
 difference=$((estimated - size_kib))
 if [ "${difference#-}" -gt 8 ]; then
@@ -268,7 +277,7 @@ diff <(echo "$files_before") <(file_snapshot | grep -vxF "$programs") > "$work/f
 unpacked=$work/unpacked
 mkdir "$unpacked"
 unzip -q "$zip_file" -d "$unpacked" || die "unzip $zip_name"
-expected_zip=(COPYING.txt README.txt lumenkeep-cli.exe lumenkeep.exe)
+expected_zip=(COPYING.txt README.txt lumenkeep-cli.exe lumenkeep.exe "${catalogs[@]}")
 if [ -n "${LUMENKEEP_WINDOWS_DEPS:-}" ] || [ -f "$unpacked/lumenkeep-$version/LICENSES-THIRD-PARTY.txt" ]; then
   expected_zip+=(LICENSES-THIRD-PARTY.txt)
 else

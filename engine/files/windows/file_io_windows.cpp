@@ -10,17 +10,18 @@
 
 #include "engine/files/file_io.h"
 #include "engine/files/windows/win32_text.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 
 bool InputFile::Open(const std::string& path, std::string* problem) {
   if (path.empty()) {
-    *problem = "no file name given";
+    *problem = N_("no file name given");
     return false;
   }
   std::wstring wide;
   if (!Utf8ToUtf16(path, &wide)) {
-    *problem = "the file name is not valid UTF-8";
+    *problem = N_("the file name is not valid UTF-8");
     return false;
   }
   // Others may read the file meanwhile, and a save may replace it (a picture
@@ -34,14 +35,14 @@ bool InputFile::Open(const std::string& path, std::string* problem) {
     // A folder cannot be opened as a file at all: say what it is.
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    *problem = folder ? "is a folder" : Win32ErrorText(error);
+    *problem = folder ? N_("is a folder") : Win32ErrorText(error);
     return false;
   }
   // Consoles, pipes and devices ("CON", "NUL", "\\.\COM1") are no files.
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    *problem = "not a regular file";
+    *problem = N_("not a regular file");
     return false;
   }
   file_ = std::move(file);

@@ -32,6 +32,7 @@
 #include "engine/files/testing/temporary_files_for_tests.h"
 #include "engine/files/windows/unique_handle.h"
 #include "engine/files/windows/win32_text.h"
+#include "base/translatable.h"
 
 namespace lumenkeep {
 namespace {
@@ -238,7 +239,7 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
     return false;
   }
   if (!Utf8ToUtf16(path, &given)) {
-    failure.problem = "the file name is not valid UTF-8";
+    failure.problem = N_("the file name is not valid UTF-8");
     return false;
   }
   // The full path, separators made backslashes: the folder is what precedes
@@ -251,7 +252,7 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
   target.resize(length);
   const std::size_t slash = target.find_last_of(L'\\');
   if (slash == std::wstring::npos || slash + 1 == target.size()) {
-    failure.problem = "is a folder";
+    failure.problem = N_("is a folder");
     return false;
   }
   const std::wstring folder = target.substr(0, slash);
@@ -261,17 +262,17 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND) failure.problem = "no such folder";
+    if (error == ERROR_PATH_NOT_FOUND) failure.problem = N_("no such folder");
     if (error != ERROR_FILE_NOT_FOUND) return false;
   } else {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      failure.problem = "is a folder";
+      failure.problem = N_("is a folder");
       return false;
     }
     // Refuse before writing anything: the user may not change this file,
     // or another program holds it so that it cannot be replaced.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
-      failure.problem = "read-only";
+      failure.problem = N_("read-only");
       return false;
     }
     UniqueHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
@@ -279,11 +280,11 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe.valid()) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_ACCESS_DENIED) failure.problem = "read-only";
+      if (error == ERROR_ACCESS_DENIED) failure.problem = N_("read-only");
       return false;
     }
     if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-      failure.problem = "not a regular file";
+      failure.problem = N_("not a regular file");
       return false;
     }
   }
@@ -298,7 +299,7 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
   if (privateFile && !ownerOnly.Build()) return false;
   Temporary temporary;
   if (!temporary.Create(folder, beside, privateFile ? ownerOnly.Attributes() : nullptr)) {
-    if (::GetLastError() == ERROR_ACCESS_DENIED) failure.problem = "permission denied (the folder takes no new file)";
+    if (::GetLastError() == ERROR_ACCESS_DENIED) failure.problem = N_("permission denied (the folder takes no new file)");
     return false;
   }
   if (!WriteContents(temporary.handle(), write) || !::FlushFileBuffers(temporary.handle())) return false;
@@ -324,8 +325,8 @@ bool Replace(const std::string& path, const std::function<bool(std::FILE*)>& wri
 
 // Why a step of a save failed, from the system's error code.
 std::string SaveProblem(DWORD error) {
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "no such folder";
-  if (IsSharingError(error)) return "is open in another program";
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return N_("no such folder");
+  if (IsSharingError(error)) return N_("is open in another program");
   return Win32ErrorText(error, "");
 }
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine/files/windows/win32_text.h"
+#include "base/translatable.h"
 
 #include <windows.h>
 
@@ -39,19 +40,19 @@ std::string Utf16ToUtf8(const std::wstring& wide) {
 
 std::string Win32ErrorText(unsigned long error, const char* otherwise) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_BAD_NETPATH: return "no such file";
-    case ERROR_ACCESS_DENIED: case ERROR_PRIVILEGE_NOT_HELD: return "permission denied";
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_BAD_NETPATH: return N_("no such file");
+    case ERROR_ACCESS_DENIED: case ERROR_PRIVILEGE_NOT_HELD: return N_("permission denied");
     case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_USER_MAPPED_FILE:
-      return "is open in another program";
-    case ERROR_DIRECTORY: return "is a folder";
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW: return "file name is too long";
-    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: return "not a valid file name";
-    case ERROR_WRITE_PROTECT: return "read-only file system";
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return "the disk is full";
-    case kDiskQuotaExceeded: return "the disk quota is used up";
-    case ERROR_FILE_TOO_LARGE: return "file too large";
-    case ERROR_CRC: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT: case ERROR_IO_DEVICE: return "input/output error";
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return "not enough memory";
+      return N_("is open in another program");
+    case ERROR_DIRECTORY: return N_("is a folder");
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW: return N_("file name is too long");
+    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: return N_("not a valid file name");
+    case ERROR_WRITE_PROTECT: return N_("read-only file system");
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return N_("the disk is full");
+    case kDiskQuotaExceeded: return N_("the disk quota is used up");
+    case ERROR_FILE_TOO_LARGE: return N_("file too large");
+    case ERROR_CRC: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT: case ERROR_IO_DEVICE: return N_("input/output error");
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return N_("not enough memory");
     default: return otherwise;
   }
 }

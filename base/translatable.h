@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Texts the user reads, defined below the front ends. They stay English here:
+// the engine knows neither a locale nor a window. N_ only marks them, so that
+// xgettext puts them in the translators' catalog; each front end translates
+// them where it shows them.
+#pragma once
+
+// The same definition as the front ends' own, so that both may be in sight.
+#ifndef N_
+#define N_(text) text
+#endif

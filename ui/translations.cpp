@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 The Lumenkeep developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/translations.h"
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "ui/text_conversion.h"
+
+namespace lumenkeep::ui {
+
+const char kTranslationDomain[] = "lumenkeep";
+
+namespace {
+
+void LoadCatalogs(wxTranslations* translations) {
+  // Where a catalog is missing, the texts stay English.
+  translations->AddStdCatalog();
+  translations->AddCatalog(kTranslationDomain);
+}
+
+}  // namespace
+
+void UseUserLanguage() {
+  wxString variable;
+  if (wxGetEnv("LUMENKEEP_LOCALEDIR", &variable) && !variable.empty()) {
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(variable);
+  }
+  // The Windows program keeps its catalogs beside itself; in the build tree
+  // they are one folder above the program's.
+  const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + "/locale");
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + "/../locale");
+#ifdef LUMENKEEP_LOCALEDIR
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(LUMENKEEP_LOCALEDIR);
+#endif
+  wxTranslations* translations = new wxTranslations;
+  // wxTranslations::Set owns it from here on.
+  wxTranslations::Set(translations);
+  translations->SetLanguage(wxLANGUAGE_DEFAULT);
+  LoadCatalogs(translations);
+}
+
+void UseLanguage(const wxString& folder, const wxString& language) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
+  wxTranslations* translations = new wxTranslations;
+  wxTranslations::Set(translations);
+  translations->SetLanguage(language);
+  LoadCatalogs(translations);
+}
+
+wxString TranslatedEngineText(const std::string& text) {
+  // The empty text's translation is the catalog's header.
+  if (text.empty()) return wxString();
+  return wxGetTranslation(FromLocaleBytes(text).str());
+}
+
+}  // namespace lumenkeep::ui
