@@ -6,7 +6,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <vector>
+
+#include "engine/files/file_replace.h"
 
 namespace lumenkeep::cli {
 
@@ -33,6 +36,11 @@ void UseUserLanguage() {
 std::string Translated(const std::string& text) {
   // The empty text's translation is the catalog's header.
   if (text.empty()) return text;
+  // A failed save that kept the new file is told in parts, around its path.
+  if (const std::optional<SaveFailure> failure = SaveFailure::FromKeptCopyText(text)) {
+    const std::string kept = std::string(_(kSavePartlyOverwritten)) + "; " + Fill(_(kSaveKeptAs), {failure->keptCopy});
+    return failure->problem.empty() ? kept : Translated(failure->problem) + "; " + kept;
+  }
   return gettext(text.c_str());
 }
 

@@ -9,6 +9,10 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <optional>
+
+#include "engine/files/file_replace.h"
+
 #include "ui/text_conversion.h"
 
 namespace lumenkeep::ui {
@@ -56,6 +60,12 @@ void UseLanguage(const wxString& folder, const wxString& language) {
 wxString TranslatedEngineText(const std::string& text) {
   // The empty text's translation is the catalog's header.
   if (text.empty()) return wxString();
+  // A failed save that kept the new file is told in parts, around its path.
+  if (const std::optional<SaveFailure> failure = SaveFailure::FromKeptCopyText(text)) {
+    const wxString kept = wxGetTranslation(kSavePartlyOverwritten) + "; " +
+                          wxString::Format(wxGetTranslation(kSaveKeptAs), FromLocaleBytes(failure->keptCopy).str());
+    return failure->problem.empty() ? kept : TranslatedEngineText(failure->problem) + "; " + kept;
+  }
   return wxGetTranslation(FromLocaleBytes(text).str());
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,36 @@ TEST(WriteFaults, ACopyOverTheFileThatStopsHalfWayNamesWhyAndTheKeptCopy) {
     EXPECT_EQ(ReadFileBytes(path), Bytes("new CONTENTS")) << "not the four bytes written";
     const std::string kept = "the file may be partly overwritten; the complete new file is kept as " + failure.keptCopy;
     EXPECT_EQ(failure.Text(), std::string(c.problem).empty() ? kept : std::string(c.problem) + "; " + kept);
+  }
+}
+
+TEST(WriteFaults, AKeptCopyTextComesApartIntoItsProblemAndPath) {
+  // The front ends tell such a failure in the user's words from these parts,
+  // so every text Text() makes must come apart into the same parts again,
+  // whatever the path holds.
+  const struct {
+    const char* problem;
+    const char* keptCopy;
+  } cases[] = {
+      {"the disk is full", "/home/ann/.c.png.lumenkeep-new-1"},
+      {"", "/tmp/.c.png.lumenkeep-new-2"},
+      {"read-only", "/a; the complete new file is kept as /b"},
+      {"the disk is full", "/Träume/夢; x.png"},
+  };
+  for (const auto& c : cases) {
+    SaveFailure failure;
+    failure.problem = c.problem;
+    failure.keptCopy = c.keptCopy;
+    const std::optional<SaveFailure> parts = SaveFailure::FromKeptCopyText(failure.Text());
+    ASSERT_TRUE(parts.has_value()) << failure.Text();
+    EXPECT_EQ(parts->problem, c.problem);
+    EXPECT_EQ(parts->keptCopy, c.keptCopy);
+  }
+  // Texts that name no kept copy are left to be translated whole.
+  for (const char* text : {"", "the disk is full", "the file may be partly overwritten",
+                           "the file may be partly overwritten; the complete new file is kept as ",
+                           "no such file; the file may be partly overwritten"}) {
+    EXPECT_FALSE(SaveFailure::FromKeptCopyText(text).has_value()) << text;
   }
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/translation.h"
+#include "engine/files/file_replace.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/i18n/pseudo_text.h"
 
@@ -150,6 +152,25 @@ TEST(PseudoText, FindsWordsOutsideTheMarkers) {
   EXPECT_NE(EscapedWords("lumenkeep-cli: a.png: Failed to load image\n", {"lumenkeep-cli", "a.png"}), "");
   EXPECT_NE(EscapedWords("\xE2\x9F\xA6" "Failed\xE2\x9F\xA7 (more than 4 bytes)"), "");
   EXPECT_EQ(EscapedWords("\xE2\x9F\xA6" "77 of 99 \xE2\x9F\xA6" "bytes\xE2\x9F\xA7 left\xE2\x9F\xA7"), "");
+}
+
+// A failed save that kept the new file is one engine text around a path: the
+// tool tells each of its parts in the user's words and the path as it is.
+TEST(CliPseudoTranslationOfParts, AKeptCopyIsToldInPartsAroundItsPath) {
+  if (!PseudoCatalogBuilt()) GTEST_SKIP() << "no pseudo catalog: run through ctest, which builds it first";
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("LANGUAGE", "xx", 1);
+  ::setenv("LUMENKEEP_LOCALEDIR", LUMENKEEP_PSEUDO_LOCALEDIR, 1);
+  cli::UseUserLanguage();
+  const std::string path = "/home/ann/.c.png.lumenkeep-new-x; y";
+  for (const std::string problem : {"the disk is full", ""}) {
+    SaveFailure failure;
+    failure.problem = problem;
+    failure.keptCopy = path;
+    const std::string told = cli::Translated(failure.Text());
+    EXPECT_EQ(EscapedWords(told, {path}), "") << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+  }
 }
 
 }  // namespace
