@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/files/file_replace.h"
+#include "base/kept_copy_text.h"
 
 namespace lumenkeep::cli {
 
@@ -37,7 +37,7 @@ std::string Translated(const std::string& text) {
   // The empty text's translation is the catalog's header.
   if (text.empty()) return text;
   // A failed save that kept the new file is told in parts, around its path.
-  if (const std::optional<SaveFailure> failure = SaveFailure::FromKeptCopyText(text)) {
+  if (const std::optional<KeptCopyText> failure = ParseKeptCopyText(text)) {
     const std::string kept = std::string(_(kSavePartlyOverwritten)) + "; " + Fill(_(kSaveKeptAs), {failure->keptCopy});
     return failure->problem.empty() ? kept : Translated(failure->problem) + "; " + kept;
   }

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "engine/files/file_replace.h"
+#include "base/kept_copy_text.h"
 
 #include "ui/text_conversion.h"
 
@@ -61,7 +61,7 @@ wxString TranslatedEngineText(const std::string& text) {
   // The empty text's translation is the catalog's header.
   if (text.empty()) return wxString();
   // A failed save that kept the new file is told in parts, around its path.
-  if (const std::optional<SaveFailure> failure = SaveFailure::FromKeptCopyText(text)) {
+  if (const std::optional<KeptCopyText> failure = ParseKeptCopyText(text)) {
     const wxString kept = wxGetTranslation(kSavePartlyOverwritten) + "; " +
                           wxString::Format(wxGetTranslation(kSaveKeptAs), FromLocaleBytes(failure->keptCopy).str());
     return failure->problem.empty() ? kept : TranslatedEngineText(failure->problem) + "; " + kept;

@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace lumenkeep {
@@ -37,18 +36,9 @@ struct SaveFailure {
   std::string keptCopy;
 
   // `problem`, followed by where the complete new contents are when they were
-  // kept.
+  // kept (base/kept_copy_text.h).
   std::string Text() const;
-
-  // The failure a Text() describes, when it names a kept copy: the front
-  // ends put such a text together again in the user's words, from the parts
-  // below and the path.
-  static std::optional<SaveFailure> FromKeptCopyText(const std::string& text);
 };
-
-// The English parts of a Text() that names a kept copy, for the catalog.
-extern const char kSavePartlyOverwritten[];  // "the file may be partly overwritten"
-extern const char kSaveKeptAs[];             // "the complete new file is kept as %s"
 
 // Replaces the file at `path` (or creates it) with what `write` puts into the
 // stream it is given; `write` returns false when it failed (with errno set, if

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kept_copy_text.h"
 #include "engine/files/file_replace.h"
 #include "engine/formats/impexp.h"
 #include "tests/support/image_fixtures.h"
@@ -192,7 +193,7 @@ TEST(WriteFaults, AKeptCopyTextComesApartIntoItsProblemAndPath) {
     SaveFailure failure;
     failure.problem = c.problem;
     failure.keptCopy = c.keptCopy;
-    const std::optional<SaveFailure> parts = SaveFailure::FromKeptCopyText(failure.Text());
+    const std::optional<KeptCopyText> parts = ParseKeptCopyText(failure.Text());
     ASSERT_TRUE(parts.has_value()) << failure.Text();
     EXPECT_EQ(parts->problem, c.problem);
     EXPECT_EQ(parts->keptCopy, c.keptCopy);
@@ -201,7 +202,7 @@ TEST(WriteFaults, AKeptCopyTextComesApartIntoItsProblemAndPath) {
   for (const char* text : {"", "the disk is full", "the file may be partly overwritten",
                            "the file may be partly overwritten; the complete new file is kept as ",
                            "no such file; the file may be partly overwritten"}) {
-    EXPECT_FALSE(SaveFailure::FromKeptCopyText(text).has_value()) << text;
+    EXPECT_FALSE(ParseKeptCopyText(text).has_value()) << text;
   }
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/kept_copy_text.h"
 #include "cli/translation.h"
-#include "engine/files/file_replace.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/i18n/pseudo_text.h"
 
@@ -164,10 +164,7 @@ TEST(CliPseudoTranslationOfParts, AKeptCopyIsToldInPartsAroundItsPath) {
   cli::UseUserLanguage();
   const std::string path = "/home/ann/.c.png.lumenkeep-new-x; y";
   for (const std::string problem : {"the disk is full", ""}) {
-    SaveFailure failure;
-    failure.problem = problem;
-    failure.keptCopy = path;
-    const std::string told = cli::Translated(failure.Text());
+    const std::string told = cli::Translated(ComposeKeptCopyText({problem, path}));
     EXPECT_EQ(EscapedWords(told, {path}), "") << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
   }
