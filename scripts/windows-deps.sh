@@ -8,7 +8,8 @@
 # libraries the Windows programs link statically (libpng, libsodium,
 # wxWidgets for MSW, and GNU libintl for the command-line tool's catalogs)
 # from Debian's own source packages, of the same versions the Linux build uses
-# (libintl: that of the machine's gettext). zlib comes ready-made from Debian (libz-mingw-w64-dev).
+# (libintl: that of the machine's gettext). zlib comes ready-made from Debian
+# (libz-mingw-w64-dev).
 # Nettle is built too, for the tests only: it is their independent Twofish and
 # SHA-256.
 #
