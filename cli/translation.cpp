@@ -19,10 +19,9 @@ namespace {
 constexpr char kDomain[] = "lumenkeep";
 
 }  // namespace
-#endif
 
+// (Windows: translation_windows.cpp.)
 void UseUserLanguage() {
-#ifndef _WIN32
   // The messages' category alone: everything else (character classes,
   // numbers) stays the C locale's, as the engine and the tool's output expect.
   std::setlocale(LC_MESSAGES, "");
@@ -30,8 +29,8 @@ void UseUserLanguage() {
   bindtextdomain(kDomain, folder != nullptr && folder[0] != '\0' ? folder : LUMENKEEP_LOCALEDIR);
   bind_textdomain_codeset(kDomain, "UTF-8");
   textdomain(kDomain);
-#endif
 }
+#endif
 
 std::string Translated(const std::string& text) {
   // The empty text's translation is the catalog's header.

@@ -2,18 +2,24 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The tool's words in its user's language, through the C library's gettext.
-// The Windows build has no gettext library to link (MinGW brings none): there
-// the texts stay English and these are plain pass-throughs.
+// The tool's words in its user's language, through the C library's gettext;
+// on Windows through GNU libintl, built with the other Windows libraries.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 
 #ifdef _WIN32
-inline const char* gettext(const char* text) { return text; }
+// libintl's own header is included in translation_windows.cpp alone: under
+// MinGW it turns printf, snprintf, setlocale and more into macros of its own
+// in every file that includes it.
+namespace lumenkeep::cli {
+const char* LibintlGettext(const char* text);
+const char* LibintlNgettext(const char* singular, const char* plural, unsigned long n);
+}  // namespace lumenkeep::cli
+inline const char* gettext(const char* text) { return lumenkeep::cli::LibintlGettext(text); }
 inline const char* ngettext(const char* singular, const char* plural, unsigned long n) {
-  return n == 1 ? singular : plural;
+  return lumenkeep::cli::LibintlNgettext(singular, plural, n);
 }
 #else
 #include <libintl.h>
@@ -32,9 +38,12 @@ inline const char* ngettext(const char* singular, const char* plural, unsigned l
 namespace lumenkeep::cli {
 
 // Chooses the language of the user's locale (LANGUAGE, LC_ALL, LC_MESSAGES,
-// LANG; LANGUAGE only when the locale is not C or POSIX) and finds the catalogs in the installed prefix's share/locale, or in
-// the folder the environment variable LUMENKEEP_LOCALEDIR names (the build
-// tree's tests). Messages come out in UTF-8.
+// LANG; LANGUAGE only when the locale is not C or POSIX) and finds the
+// catalogs in the installed prefix's share/locale, or in the folder the
+// environment variable LUMENKEEP_LOCALEDIR names (the build tree's tests).
+// On Windows the locale without those variables is the user's display
+// language, and the catalogs are in locale\ beside lumenkeep-cli.exe.
+// Messages come out in UTF-8.
 void UseUserLanguage();
 
 // `text` (one of the engine's English texts, or a marked constant) in the

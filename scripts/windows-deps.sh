@@ -5,9 +5,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Installs the MinGW-w64 cross compiler, Wine and NSIS, and builds the
-# libraries the Windows programs link statically (libpng, libsodium and
-# wxWidgets for MSW) from Debian's own source packages, of the same versions
-# the Linux build uses. zlib comes ready-made from Debian (libz-mingw-w64-dev).
+# libraries the Windows programs link statically (libpng, libsodium,
+# wxWidgets for MSW, and GNU libintl for the command-line tool's catalogs)
+# from Debian's own source packages, of the same versions the Linux build uses
+# (libintl: that of the machine's gettext). zlib comes ready-made from Debian
+# (libz-mingw-w64-dev).
 # Nettle is built too, for the tests only: it is their independent Twofish and
 # SHA-256.
 #
@@ -30,7 +32,7 @@ log() { echo "windows-deps: $*" >&2; }
 # ---- Packages ------------------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64
           wine64 wine fonts-wine fonts-liberation nsis zip unzip dpkg-dev make autoconf automake libtool xvfb xauth xdotool xclip openbox imagemagick
-          libpng-dev libsodium-dev libwxgtk3.2-dev nettle-dev)
+          libpng-dev libsodium-dev libwxgtk3.2-dev nettle-dev gettext)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -62,7 +64,13 @@ key="${wanted[*]} zlib=$zlib_version gcc=$compiler_version recipe=$recipe"
 key_dir=$(echo "$key" | tr ' =:+~' '_\-...' | tr -cd 'A-Za-z0-9._-')
 prefix="$cache_root/$key_dir"
 
-if [ -f "$prefix/.complete" ]; then
+# libintl came after the others. It is not part of the key, so that a cache
+# made before it is not built again from scratch: such a cache gets libintl
+# added in place (see the end), marked with the version of its source.
+gettext_wanted=$(source_of gettext)
+libintl_marker=.built-libintl-$(echo "${gettext_wanted#*=}" | tr ':+~' '...' | tr -cd 'A-Za-z0-9._-')
+
+if [ -f "$prefix/.complete" ] && [ -f "$prefix/$libintl_marker" ]; then
   log "using the cached libraries in $prefix"
   echo "$prefix"
   exit 0
@@ -114,6 +122,62 @@ fetch_source() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumenkeep-windows-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+# ---- GNU libintl ---------------------------------------------------------------
+# Only gettext-runtime's intl/ folder is built: the static libintl.a and its
+# libintl.h, nothing of the gettext programs. Without iconv (MinGW has none)
+# it hands out the catalogs' own bytes, which are UTF-8 here. No threads: the
+# tool looks texts up from one thread, and libintl then needs no threading
+# library. Installed by hand, not by `make install`, which would add a .la file
+# and a locale.alias naming the build's folder.
+build_libintl() {
+  local dest=$1
+  ./configure --host=$host --build="$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)" --prefix="$dest" \
+    --disable-shared --enable-static --disable-threads --disable-java --disable-csharp \
+    --disable-libasprintf --disable-openmp --disable-curses --without-emacs \
+    CC="$cc" CFLAGS="-O2" &&
+  make -C intl -j"$jobs" &&
+  install -D -m 644 intl/.libs/libintl.a "$dest/lib/libintl.a" &&
+  install -D -m 644 intl/libintl.h "$dest/include/libintl.h"
+}
+
+# Fetches gettext's source and builds libintl into DEST, with its licence and
+# a line of BUILD-INFO; then marks DEST as having it. Returns early, marked,
+# when DEST has it already (a stopped run's staging folder).
+add_libintl() {
+  local dest=$1 fetched_gettext started
+  [ -f "$dest/$libintl_marker" ] && { log "libintl: built by an earlier run"; return; }
+  started=$(date +%s)
+  log "fetching the source of $gettext_wanted"
+  fetched_gettext=$(cd "$work" && fetch_source "$gettext_wanted")
+  log "building libintl"
+  if ! (cd "$work"/gettext-*/gettext-runtime && build_libintl "$dest") >"$work/libintl.log" 2>&1; then
+    tail -60 "$work/libintl.log" >&2
+    log "building libintl failed"
+    exit 1
+  fi
+  mkdir -p "$dest/licences"
+  {
+    echo "GNU libintl, from gettext-runtime/intl of Debian's source package $fetched_gettext."
+    echo "Copyright (C) Free Software Foundation, Inc."
+    echo "It is free software under the GNU Lesser General Public License, version 2.1"
+    echo "or (at your option) any later version, whose text follows."
+    echo
+    cat "$work"/gettext-*/gettext-runtime/intl/COPYING.LIB
+  } >"$dest/licences/libintl.txt"
+  echo "libintl: built in $(( $(date +%s) - started )) s from source $fetched_gettext" \
+    "(licence: gettext-runtime/intl/COPYING.LIB)" >>"$dest/BUILD-INFO"
+  touch "$dest/$libintl_marker"
+}
+
+if [ -f "$prefix/.complete" ]; then
+  # Only libintl is missing: added to the finished cache as it is.
+  log "adding libintl to the cached libraries in $prefix"
+  add_libintl "$prefix"
+  log "libintl added to $prefix"
+  echo "$prefix"
+  exit 0
+fi
 # Built into a staging folder first. A run that was stopped leaves it with
 # the libraries it finished (each marked by a .built- file); the next run goes
 # on from there.
@@ -215,6 +279,7 @@ cp libpng1.6-*/LICENSE "$staging/licences/libpng.txt"
 cp libsodium-*/LICENSE "$staging/licences/libsodium.txt"
 cp wxwidgets3.2-*/docs/licence.txt "$staging/licences/wxWidgets.txt"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$staging/licences/zlib.txt"
+add_libintl "$staging"
 touch "$staging/.complete"
 
 # A finished cache appears in one step, so a killed build is never taken for one.

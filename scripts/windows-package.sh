@@ -94,8 +94,8 @@ else
     "a release must have them" >&2
 fi
 
-# The window's catalogs, in locale/LL/LC_MESSAGES/ beside it (see
-# ui/translations.cpp); the command-line tool is English on Windows.
+# The programs' catalogs, in locale/LL/LC_MESSAGES/ beside them (see
+# ui/translations.cpp and cli/translation_windows.cpp).
 catalogs=${LUMENKEEP_WINDOWS_LOCALE:-$build_dir/locale}
 catalogs_nsh=
 if [ -d "$catalogs" ]; then
