@@ -8,7 +8,7 @@
 // them where it shows them.
 #pragma once
 
-// The same definition as the front ends' own, so that both may be in sight.
+// Guarded: the toolkit's translation header defines it too.
 #ifndef N_
 #define N_(text) text
 #endif

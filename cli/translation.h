@@ -9,6 +9,10 @@
 #include <initializer_list>
 #include <string>
 
+// N_ marks a text for the catalog where it is defined; it is translated
+// where it is shown.
+#include "base/translatable.h"
+
 #ifdef _WIN32
 // libintl's own header is included in translation_windows.cpp alone: under
 // MinGW it turns printf, snprintf, setlocale and more into macros of its own
@@ -28,11 +32,6 @@ inline const char* ngettext(const char* singular, const char* plural, unsigned l
 // A text the user reads, in the user's language.
 #ifndef _
 #define _(text) gettext(text)
-#endif
-// Marks a text for the catalog where it is defined; it is translated where
-// it is shown. The same definition as base/translatable.h's.
-#ifndef N_
-#define N_(text) text
 #endif
 
 namespace lumenkeep::cli {

@@ -21,8 +21,15 @@ const char kTranslationDomain[] = "lumenkeep";
 
 namespace {
 
-void LoadCatalogs(wxTranslations* translations) {
-  // Where a catalog is missing, the texts stay English.
+// The program's translations from now on, in `language` (a wxLanguage or a
+// name), from our catalog and the toolkit's; where one is missing, the texts
+// stay English.
+template <typename Language>
+void Install(Language language) {
+  wxTranslations* translations = new wxTranslations;
+  // wxTranslations::Set owns it from here on.
+  wxTranslations::Set(translations);
+  translations->SetLanguage(language);
   translations->AddStdCatalog();
   translations->AddCatalog(kTranslationDomain);
 }
@@ -42,19 +49,12 @@ void UseUserLanguage() {
 #ifdef LUMENKEEP_LOCALEDIR
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(LUMENKEEP_LOCALEDIR);
 #endif
-  wxTranslations* translations = new wxTranslations;
-  // wxTranslations::Set owns it from here on.
-  wxTranslations::Set(translations);
-  translations->SetLanguage(wxLANGUAGE_DEFAULT);
-  LoadCatalogs(translations);
+  Install(wxLANGUAGE_DEFAULT);
 }
 
 void UseLanguage(const wxString& folder, const wxString& language) {
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
-  wxTranslations* translations = new wxTranslations;
-  wxTranslations::Set(translations);
-  translations->SetLanguage(language);
-  LoadCatalogs(translations);
+  Install(language);
 }
 
 wxString TranslatedEngineText(const std::string& text) {

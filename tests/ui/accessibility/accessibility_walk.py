@@ -25,6 +25,7 @@ session.start_accessibility_bus()
 
 import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
+from accessible_tree import check, descendants, find_application, focused, fresh, shown, summary, top_window  # noqa: E402
 
 # What a user reaches and a screen reader must name.
 NAMED_ROLES = {
@@ -34,74 +35,14 @@ NAMED_ROLES = {
     pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_PAGE_TAB,
 }
 
-failures = []
-checks = 0
-
-
-def check(condition, what):
-    global checks
-    checks += 1
-    if not condition:
-        failures.append(what)
-        print("FAILED: " + what, flush=True)
-    return condition
-
-
-def fresh(accessible):
-    # The bindings cache what they read; the program changes it meanwhile.
-    Atspi.Accessible.clear_cache(accessible)
-    return accessible
-
-
-def states(accessible):
-    return accessible.getState()
-
-
-def shown(accessible):
-    return states(accessible).contains(pyatspi.STATE_SHOWING)
-
-
-def descendants(accessible):
-    for index in range(accessible.childCount):
-        child = accessible.getChildAtIndex(index)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
 
 def describe(accessible):
     return "%s %r" % (accessible.getRoleName(), accessible.name)
 
 
-def find_application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        application = desktop.getChildAtIndex(index)
-        if application is not None and application.get_process_id() == pid:
-            return application
-    return None
-
-
-def top_window(application, title):
-    fresh(application)
-    for index in range(application.childCount):
-        window = application.getChildAtIndex(index)
-        if window is not None and window.name == title and shown(window):
-            return window
-    return None
-
-
 def find(window, role, name):
     for accessible in descendants(fresh(window)):
         if accessible.getRole() == role and accessible.name == name and shown(accessible):
-            return accessible
-    return None
-
-
-def focused(window):
-    for accessible in descendants(fresh(window)):
-        if states(accessible).contains(pyatspi.STATE_FOCUSED):
             return accessible
     return None
 
@@ -112,7 +53,7 @@ def check_every_control_named(window, where):
     for accessible in descendants(fresh(window)):
         if not shown(accessible):
             continue
-        reachable = accessible.getRole() in NAMED_ROLES or states(accessible).contains(pyatspi.STATE_FOCUSABLE)
+        reachable = accessible.getRole() in NAMED_ROLES or accessible.getState().contains(pyatspi.STATE_FOCUSABLE)
         if reachable:
             check(bool(accessible.name), "%s: a %s has no name" % (where, accessible.getRoleName()))
 
@@ -243,8 +184,7 @@ def main():
     finally:
         program.close()
 
-    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@ session.start_accessibility_bus()
 import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 from PIL import Image  # noqa: E402
+from accessible_tree import check, descendants, find_application, focused, fresh, summary, top_window  # noqa: E402
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's; another convert may come first on PATH
 
@@ -41,56 +42,9 @@ THEMES = [
     ("hidpi", {"GDK_SCALE": "2"}, 2),
 ]
 
-failures = []
-checks = 0
-
-
-def check(condition, what):
-    global checks
-    checks += 1
-    if not condition:
-        failures.append(what)
-        print("FAILED: " + what, flush=True)
-    return condition
-
-
-def descendants(accessible):
-    for index in range(accessible.childCount):
-        child = accessible.getChildAtIndex(index)
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
-def top_window(application, title):
-    Atspi.Accessible.clear_cache(application)
-    for index in range(application.childCount):
-        window = application.getChildAtIndex(index)
-        if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
-            return window
-    return None
-
-
-def find_application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        application = desktop.getChildAtIndex(index)
-        if application is not None and application.get_process_id() == pid:
-            return application
-    return None
-
-
-def focused(window):
-    Atspi.Accessible.clear_cache(window)
-    for accessible in descendants(window):
-        if accessible.getState().contains(pyatspi.STATE_FOCUSED):
-            return accessible
-    return None
-
 
 def level_bar(window, name):
-    Atspi.Accessible.clear_cache(window)
-    for accessible in descendants(window):
+    for accessible in descendants(fresh(window)):
         if accessible.getRole() == pyatspi.ROLE_LEVEL_BAR and accessible.name == name:
             return accessible
     return None
@@ -275,8 +229,7 @@ def main():
         check(enlarged > 0.9, "the enlargement check does not recognise an enlarged bar (%.2f)" % enlarged)
         check(drawn < 0.6, "hidpi: the level bar looks enlarged, not drawn at twice the density (%.2f)" % drawn)
 
-    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":
